@@ -1,0 +1,50 @@
+#pragma once
+// A device-independent raster in memory: the pixel storage of TBitmap and what the BMP reader
+// produces. Rows are stored top-down and padded to 4 bytes, as a BMP file stores them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velto {
+
+// Colour table entry as BMP files and DIBs hold it.
+struct RGBQuad {
+  uint8_t rgbBlue = 0;
+  uint8_t rgbGreen = 0;
+  uint8_t rgbRed = 0;
+  uint8_t rgbReserved = 0;
+  friend bool operator==(const RGBQuad&, const RGBQuad&) = default;
+};
+
+enum class DibFormat : uint8_t {
+  Bits1,   // 8 pixels per byte, most significant bit first, through colorTable
+  Bits4,   // 2 pixels per byte, high nibble first, through colorTable
+  Bits8,   // 1 index per byte, through colorTable
+  Rgb555,  // 16-bit little-endian x:1 r:5 g:5 b:5
+  Rgb565,  // 16-bit little-endian r:5 g:6 b:5
+  Bgr24,   // blue, green, red
+  Bgra32,  // blue, green, red, alpha (alpha is carried, never blended)
+};
+
+int BitsPerPixel(DibFormat format);
+inline bool IsIndexed(DibFormat format) { return format <= DibFormat::Bits8; }
+
+struct Dib {
+  int32_t width = 0;   // pixels
+  int32_t height = 0;  // pixels, rows top-down
+  DibFormat format = DibFormat::Bgr24;
+  std::vector<RGBQuad> colorTable;  // indexed formats only; at most 2^bits entries
+  std::vector<uint8_t> pixels;      // height rows of RowBytes() bytes
+
+  static size_t RowBytesFor(int32_t width, DibFormat format);
+  size_t RowBytes() const { return RowBytesFor(width, format); }
+  uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * RowBytes(); }
+  const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * RowBytes(); }
+  bool Empty() const { return width <= 0 || height <= 0; }
+
+  // Sets the size and format and takes zero-filled pixel memory (EOutOfMemory when too large).
+  void Allocate(int32_t newWidth, int32_t newHeight, DibFormat newFormat);
+};
+
+}  // namespace velto
