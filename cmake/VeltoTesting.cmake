@@ -7,6 +7,7 @@ function(add_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELTO_CORPORA_DIR="${VELTO_CORPORA_DIR}"
     VELTO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")

@@ -103,8 +103,10 @@ void TFileStream::SetSize(int64_t size) {
   if (::ftruncate(fd_, size) != 0) throw EWriteError(msg::kWriteError);
 }
 
-void TFileStream::Flush() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) throw EWriteError(msg::kWriteError);
+bool TFileStream::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd < 0 || ::close(fd) == 0;
 }
 
 // ---- TMemoryStream

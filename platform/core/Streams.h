@@ -37,6 +37,8 @@ class TFileStream : public TStream {
   // fmOpenRead fails with EFOpenError "无法打开文件 %s", fmCreate with EFCreateError
   // "无法创建文件 %s". A directory is not a file and fails to open the same way.
   TFileStream(const std::string& fileName, TFileMode mode);
+  // Adopts an open descriptor, which the stream closes.
+  TFileStream(int fd, const std::string& fileName) : fileName_(fileName), fd_(fd) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -45,8 +47,8 @@ class TFileStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   void SetSize(int64_t size) override;
-  // Forces written data to the disk; raises EWriteError when the system reports a failure.
-  void Flush();
+  // Closes the descriptor now; false when the system reports a failure of earlier writes.
+  bool Close();
 
   const std::string& FileName() const { return fileName_; }
   int Handle() const { return fd_; }

@@ -1,0 +1,75 @@
+#include "platform/core/AtomicFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StringUtils.h"
+
+namespace velto {
+
+namespace {
+
+// The hidden sibling that receives the data; removed unless it was renamed into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Long names keep their end (the extension), so the temporary name stays below NAME_MAX.
+    const std::string tail = name.size() > 180 ? name.substr(name.size() - 180) : name;
+    std::string pattern = folder + kTemporaryFileMarker + tail + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkstemp(buffer.data());
+    if (fd < 0) throw EFCreateError(Format(msg::kFCreateError, target));
+    path_.assign(buffer.data());
+    // An overwritten file keeps its permissions; a new one gets the usual 0666 less the umask.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+      ::fchmod(fd, st.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+    stream_.emplace(fd, path_);
+  }
+  ~TemporaryFile() {
+    stream_.reset();
+    if (!committed_) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  TStream& Stream() { return *stream_; }
+
+  void CommitAs(const std::string& target) {
+    if (!stream_->Close() || ::rename(path_.c_str(), target.c_str()) != 0)
+      throw EFCreateError(Format(msg::kFCreateError, target));
+    committed_ = true;
+  }
+
+ private:
+  std::string path_;
+  std::optional<TFileStream> stream_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw EFCreateError(Format(msg::kFCreateError, fileName));
+  TemporaryFile temporary(fileName);
+  write(temporary.Stream());
+  temporary.CommitAs(fileName);
+}
+
+}  // namespace velto

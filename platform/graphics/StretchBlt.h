@@ -1,0 +1,16 @@
+#pragma once
+// Nearest-neighbour copying between rasters: rows and columns are dropped or repeated, never
+// blended. Each target pixel takes the source pixel under its centre.
+
+#include "platform/bmp/Dib.h"
+#include "platform/graphics/Types.h"
+
+namespace velto {
+
+// Copies srcRect of src into destRect of dest, scaling as needed and converting to dest's
+// format. Only the part of destRect inside dest is written; target pixels whose source pixel
+// lies outside src keep their value. With a mask (a 1-bit raster of src's size), target pixels
+// whose source pixel has mask bit 1 keep their value too.
+void StretchBlt(Dib& dest, const TRect& destRect, const Dib& src, const TRect& srcRect, const Dib* mask = nullptr);
+
+}  // namespace velto

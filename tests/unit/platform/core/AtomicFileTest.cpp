@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Exceptions.h"
+
+namespace velto {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t EntriesIn(const std::filesystem::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+TEST(SaveFileAtomically, ReplacesTheTargetAndKeepsItsPermissions) {
+  testing::TempDir dir;
+  const std::string target = dir.File("photo.jpg");
+  std::ofstream(target) << "old";
+  ::chmod(target.c_str(), 0640);
+  SaveFileAtomically(target, [](TStream& s) { s.WriteBuffer("new content", 11); });
+  EXPECT_EQ(ReadFile(target), "new content");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SaveFileAtomically, AFailingWriterLeavesTheOriginalAndNoTemporaryFile) {
+  testing::TempDir dir;
+  const std::string target = dir.File("photo.jpg");
+  std::ofstream(target) << "original";
+  EXPECT_THROW(SaveFileAtomically(target,
+                                  [](TStream& s) {
+                                    s.WriteBuffer("half", 4);
+                                    throw EWriteError("disk full");
+                                  }),
+               EWriteError);
+  EXPECT_EQ(ReadFile(target), "original");
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SaveFileAtomically, AFullDiskLeavesTheOriginal) {
+  testing::TempDir dir;
+  const std::string target = dir.File("big.bmp");
+  std::ofstream(target) << "original";
+  // A file-size limit stands in for a full disk: writes past it fail (SIGXFSZ ignored).
+  rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string big(5000, 'x');
+  EXPECT_THROW(SaveFileAtomically(target, [&](TStream& s) { s.WriteBuffer(big.data(), 5000); }), EWriteError);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(ReadFile(target), "original");
+  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(SaveFileAtomically, AMissingFolderOrAFolderTargetIsACreateError) {
+  testing::TempDir dir;
+  EXPECT_THROW(SaveFileAtomically(dir.File("nowhere/x.bmp"), [](TStream&) {}), EFCreateError);
+  std::filesystem::create_directory(dir.File("sub"));
+  try {
+    SaveFileAtomically(dir.File("sub"), [](TStream&) {});
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "无法创建文件 " + dir.File("sub"));
+  }
+}
+
+}  // namespace
+}  // namespace velto
