@@ -29,6 +29,8 @@ enum class DibFormat : uint8_t {
 
 int BitsPerPixel(DibFormat format);
 inline bool IsIndexed(DibFormat format) { return format <= DibFormat::Bits8; }
+// Entries a colour table of the format can have: 2^bits when indexed, else none.
+inline size_t MaxColors(DibFormat format) { return IsIndexed(format) ? size_t(1) << BitsPerPixel(format) : 0; }
 
 struct Dib {
   int32_t width = 0;   // pixels

@@ -113,7 +113,7 @@ void TBitmap::SetPalette(HPALETTE palette) {
   if (IsIndexed(dib_.format) && palette) {
     std::vector<RGBQuad> table;
     for (const TPaletteEntry& e : palette->palPalEntry) table.push_back({e.peBlue, e.peGreen, e.peRed, 0});
-    table.resize(std::min<size_t>(table.size(), 1u << BitsPerPixel(dib_.format)));
+    table.resize(std::min<size_t>(table.size(), MaxColors(dib_.format)));
     dib_.colorTable = std::move(table);
   }
   palette_ = std::move(palette);
@@ -123,7 +123,7 @@ void TBitmap::SetPalette(HPALETTE palette) {
 
 void TBitmap::SetColorTable(std::vector<RGBQuad> table) {
   if (!IsIndexed(dib_.format)) return;
-  table.resize(std::min<size_t>(table.size(), 1u << BitsPerPixel(dib_.format)));
+  table.resize(std::min<size_t>(table.size(), MaxColors(dib_.format)));
   dib_.colorTable = std::move(table);
   palette_.reset();
   Changed();

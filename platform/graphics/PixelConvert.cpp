@@ -157,7 +157,7 @@ Dib ConvertDib(const Dib& source, DibFormat format, std::vector<RGBQuad> table) 
   target.Allocate(source.width, source.height, format);
   // Between indexed formats whose table fits, the indices themselves carry over.
   if (table.empty() && IsIndexed(source.format) && IsIndexed(format) &&
-      source.colorTable.size() <= (1u << BitsPerPixel(format))) {
+      source.colorTable.size() <= MaxColors(format)) {
     target.colorTable = source.colorTable;
     for (int32_t y = 0; y < source.height; ++y)
       for (int32_t x = 0; x < source.width; ++x)
@@ -165,7 +165,7 @@ Dib ConvertDib(const Dib& source, DibFormat format, std::vector<RGBQuad> table) 
     return target;
   }
   if (IsIndexed(format)) target.colorTable = table.empty() ? DefaultColorTable(format) : std::move(table);
-  if (target.colorTable.size() > (1u << BitsPerPixel(format))) target.colorTable.resize(1u << BitsPerPixel(format));
+  if (target.colorTable.size() > MaxColors(format)) target.colorTable.resize(MaxColors(format));
   std::vector<uint8_t> bgr(3 * static_cast<size_t>(source.width));
   PixelWriter writer(target);
   for (int32_t y = 0; y < source.height; ++y) {
