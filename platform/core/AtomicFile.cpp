@@ -50,8 +50,9 @@ class TemporaryFile {
 
   TStream& Stream() { return *stream_; }
 
-  void CommitAs(const std::string& target) {
-    if (!stream_->Close() || ::rename(path_.c_str(), target.c_str()) != 0)
+  void CommitAs(const std::string& target, TSaveDurability durability) {
+    const bool flushed = durability != TSaveDurability::kSurvivesSystemCrash || ::fsync(stream_->Handle()) == 0;
+    if (!flushed || !stream_->Close() || ::rename(path_.c_str(), target.c_str()) != 0)
       throw EFCreateError(Format(msg::kFCreateError, target));
     committed_ = true;
   }
@@ -64,12 +65,13 @@ class TemporaryFile {
 
 }  // namespace
 
-void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write) {
+void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write,
+                        TSaveDurability durability) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw EFCreateError(Format(msg::kFCreateError, fileName));
   TemporaryFile temporary(fileName);
   write(temporary.Stream());
-  temporary.CommitAs(fileName);
+  temporary.CommitAs(fileName, durability);
 }
 
 }  // namespace velto

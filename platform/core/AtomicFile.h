@@ -14,9 +14,15 @@ namespace velto {
 // Temporary files start with this, after a "." that hides them from file lists.
 inline constexpr const char* kTemporaryFileMarker = ".velto-tmp-";
 
+enum class TSaveDurability {
+  kSurvivesProcessCrash,  // the rename is atomic for every other process; the page cache may still hold the data
+  kSurvivesSystemCrash,   // the data reach the disk before the rename (costs a disk flush)
+};
+
 // Calls write with a stream on the temporary file, then renames it to fileName. Failing to
-// create the temporary file or to rename it raises EFCreateError "无法创建文件 %s" naming
+// create, flush or rename the temporary file raises EFCreateError "无法创建文件 %s" naming
 // fileName; an exception from write propagates after the temporary file is removed.
-void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write);
+void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write,
+                        TSaveDurability durability = TSaveDurability::kSurvivesProcessCrash);
 
 }  // namespace velto

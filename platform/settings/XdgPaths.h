@@ -1,0 +1,21 @@
+#pragma once
+// Where the current user's files live, after the XDG base directory rules.
+
+#include <string>
+
+namespace velto {
+
+// $HOME, or the user's entry in the password database when it is unset.
+std::string HomeFolder();
+
+// $XDG_CONFIG_HOME when it holds an absolute path (the rules say to ignore anything else),
+// otherwise HomeFolder()/.config.
+std::string ConfigHome();
+
+// ConfigHome()/velto-image-resizer/registry.reg: the program's settings.
+std::string UserRegistryPath();
+
+// The folder a recent-folder slot names before anything was recorded in it.
+std::string DefaultRecentFolder();
+
+}  // namespace velto
