@@ -1,5 +1,7 @@
 #pragma once
-// Unit koda: the work done on one file by the batch commands.
+// Unit koda: the work done on one file by the batch commands. Every worker takes the file's
+// name as the file list gives it (a bare name in the current folder, or a path), writes its
+// output beside it or below it, and lets every failure propagate.
 
 #include <cstdint>
 #include <string>
@@ -15,5 +17,56 @@ int32_t ReadFileDate(const std::string& name);
 // Sets the file's last-write time from a packed value; its access time stays. Every failure,
 // a value of -1 or a missing file among them, changes nothing and is passed over in silence.
 void WriteFileDate(const std::string& name, int32_t value);
+
+// ---- Output naming and the scale rule
+
+// prefix + the name part of name, in name's folder: "resized/" + "a/b.jpg" gives "a/resized/b.jpg".
+std::string OutputPath(const std::string& prefix, const std::string& name);
+
+// The target length of the longer side from a size text: a whole number above 0. Other text
+// raises EConvertError "'%s' 并非有效的整数值", zero or less "'%s' 不是有效的像素数量 ...".
+int TargetSize(const std::string& sizeText);
+
+struct ScaledDimensions {
+  int width = 0;
+  int height = 0;
+};
+// The longer side (the width when square) becomes target; both sides scale by the same factor,
+// rounded half to even; a side that would become 0 pixels becomes 1.
+ScaledDimensions ScaledSize(int width, int height, int target);
+
+// ---- Resize workers
+
+// What a resize worker reads from the window's controls.
+struct WorkerSettings {
+  std::string sizeText;     // the tab's size box (Edit1, Edit2 or Edit3)
+  int filterIndex = 5;      // FilterTable entry of the JPEG quality grade (TrackBar9)
+  int jpegQuality = 89;     // quality of written JPEG files (TrackBar10)
+  std::string outputPrefix;  // OutputPrefix
+};
+
+void ResizeJpgFast(const std::string& name, const WorkerSettings& settings);
+void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings);
+void ResizeBmpFast(const std::string& name, const WorkerSettings& settings);
+void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings);
+void ResizeGifFast(const std::string& name, const WorkerSettings& settings);
+void ResizeGifQuality(const std::string& name, const WorkerSettings& settings);
+
+// ---- Conversions: the output is the source's name with ".jpg" or ".gif" appended
+
+void GifToJpg(const std::string& name);
+void JpgToGif(const std::string& name);
+void BmpToJpg(const std::string& name);
+void BmpToGif(const std::string& name);
+
+// ---- Rotate, JPEG quality, grayscale
+
+// turn: 0 right, 1 left, 2 upside down. JPEG, GIF and BMP files by extension; other files are
+// passed over.
+void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix);
+// The file as JPEG, decoded and encoded again at quality.
+void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix);
+// A grey-scale copy of the JPEG file, named "bw-" + its name, beside it.
+void MakeGrayscaleJpeg(const std::string& name, int quality);
 
 }  // namespace velto

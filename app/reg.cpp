@@ -26,14 +26,27 @@ void WriteRegInteger(const std::string& key, const std::string& name, int number
   WriteString(key, name, std::to_string(number));
 }
 
-std::string ReadRegString(const std::string& key, const std::string& name, const std::string& defaultValue) {
-  TRegistry registry;
-  if (!registry.OpenKey(key, true)) return defaultValue;
+namespace {
+
+std::string ReadString(TRegistry& registry, bool opened, const std::string& name, const std::string& defaultValue) {
+  if (!opened) return defaultValue;
   const auto value = registry.ReadValue(name);
   if (!value) return defaultValue;
   if (value->type != kRegSz && value->type != kRegExpandSz)
     throw ERegistryException(Format(msg::kRegInvalidDataType, name));
   return value->data.substr(0, value->data.find('\0'));
+}
+
+}  // namespace
+
+std::string ReadRegString(const std::string& key, const std::string& name, const std::string& defaultValue) {
+  TRegistry registry;
+  return ReadString(registry, registry.OpenKey(key, true), name, defaultValue);
+}
+
+std::string PeekRegString(const std::string& key, const std::string& name, const std::string& defaultValue) {
+  TRegistry registry;
+  return ReadString(registry, registry.OpenKeyReadOnly(key), name, defaultValue);
 }
 
 }  // namespace velto

@@ -20,6 +20,9 @@ void WriteRegString(const std::string& key, const std::string& name, const std::
 // A value of a non-string type raises ERegistryException "'<name>'的数据类型无效".
 std::string ReadRegString(const std::string& key, const std::string& name, const std::string& defaultValue);
 
+// As ReadRegString, but a missing key stays missing: for programs that must not write settings.
+std::string PeekRegString(const std::string& key, const std::string& name, const std::string& defaultValue);
+
 // Stores number as decimal text, a string with only its terminating NUL. Fails as WriteRegString.
 void WriteRegInteger(const std::string& key, const std::string& name, int number);
 

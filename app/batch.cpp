@@ -1,0 +1,301 @@
+#include "app/batch.h"
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "app/koda.h"
+#include "platform/core/StringUtils.h"
+
+namespace velto {
+
+bool BatchHost::ContinueAfterFailure(const std::string&, const std::exception&) { return false; }
+
+void Button9Click(BatchControls& controls) {
+  controls.Edit1 = controls.Edit2 = controls.Edit3 = controls.Edit5;
+  controls.TrackBar1 = controls.TrackBar2 = controls.TrackBar3 = controls.TrackBar4;
+}
+
+namespace {
+
+// A command's row of the output destination rule.
+struct OutputRow {
+  const char* prefix;     // mode 0
+  const char* subfolder;  // mode 1
+};
+
+// The folders the items lie in ("" for the current one), each once; the current one when
+// nothing is selected.
+std::set<std::string> FoldersOf(const std::vector<BatchItem>& items) {
+  std::set<std::string> folders;
+  for (const BatchItem& item : items)
+    if (item.selected) folders.insert(item.name.substr(0, item.name.size() - ExtractFileName(item.name).size()));
+  if (folders.empty()) folders.insert("");
+  return folders;
+}
+
+// Sets OutputPrefix from the output mode; false when the overwrite question was not answered OK.
+bool ApplyOutputRule(int mode, const OutputRow& row, const std::vector<BatchItem>& items, BatchHost& host,
+                     BatchState& state) {
+  switch (mode) {
+    case 0: state.OutputPrefix = row.prefix; return true;
+    case 1:
+      // An existing folder, or a failure to make one, is passed over: the save then reports it.
+      for (const std::string& folder : FoldersOf(items)) ::mkdir((folder + row.subfolder).c_str(), 0777);
+      state.OutputPrefix = std::string(row.subfolder) + "/";
+      return true;
+    case 2:
+      if (!host.ConfirmOverwrite()) return false;
+      state.OutputPrefix.clear();
+      return true;
+    default: return true;  // no item chosen: the prefix stays as the last command left it
+  }
+}
+
+int CountSelected(const std::vector<BatchItem>& items) {
+  int n = 0;
+  for (const BatchItem& item : items) n += item.selected;
+  return n;
+}
+
+void ShowProgress(BatchHost& host, int maximum) {
+  host.SetProgressVisible(true);
+  host.SetProgressPosition(0);
+  host.SetProgressMax(maximum);
+}
+
+void Finish(BatchHost& host) {
+  host.Osvezi();
+  host.SetProgressVisible(false);
+}
+
+using FileWork = std::function<void(const std::string& item)>;
+
+// Runs work on each selected item in list order, advancing the progress after each and letting
+// the host process messages after each selected item (or after every item, selected or not,
+// with messagesForEveryItem). A failure ends the loop unless the host chooses to go on.
+void ForEachSelected(BatchHost& host, const std::vector<BatchItem>& items, bool messagesForEveryItem,
+                     const FileWork& work) {
+  int done = 0;
+  for (const BatchItem& item : items) {
+    if (item.selected) {
+      try {
+        work(item.name);
+        host.SetProgressPosition(++done);
+      } catch (const std::exception& failure) {
+        if (!host.ContinueAfterFailure(item.name, failure)) throw;
+      }
+    }
+    if (item.selected || messagesForEveryItem) host.ProcessMessages();
+  }
+}
+
+// The same with several files at a time. Progress and the host's calls stay on this thread, in
+// the order files finish. A failure holds back new files until the host has decided: going on
+// releases them; ending lets the running ones finish and raises the failure again.
+void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& items, int jobs, const FileWork& work) {
+  std::vector<std::string> queue;
+  for (const BatchItem& item : items)
+    if (item.selected) queue.push_back(item.name);
+
+  std::mutex lock;
+  std::condition_variable changed;
+  // Guarded by lock:
+  size_t next = 0;   // the next file to start
+  bool hold = false;  // a failure waits for the host's decision
+  bool stop = false;  // the batch ends: nothing new starts
+  std::deque<std::pair<size_t, std::exception_ptr>> results;
+
+  auto worker = [&] {
+    for (;;) {
+      size_t index;
+      {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return !hold || stop; });
+        if (stop || next >= queue.size()) return;
+        index = next++;
+      }
+      std::exception_ptr failure;
+      try {
+        work(queue[index]);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard guard(lock);
+        results.emplace_back(index, failure);
+        hold = hold || failure;
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < jobs && t < static_cast<int>(queue.size()); ++t) threads.emplace_back(worker);
+
+  std::exception_ptr ending;
+  int done = 0;
+  for (size_t seen = 0; seen < queue.size();) {
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&] { return !results.empty() || (stop && seen == next); });
+    if (results.empty()) break;  // ended, and every file that started has reported
+    const auto [index, failure] = results.front();
+    results.pop_front();
+    ++seen;
+    guard.unlock();
+    bool goOn = true;
+    if (!failure) {
+      host.SetProgressPosition(++done);
+    } else if (!ending) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        goOn = host.ContinueAfterFailure(queue[index], e);
+      } catch (...) {
+        goOn = false;
+      }
+      if (!goOn) ending = failure;
+    }
+    {
+      std::lock_guard relock(lock);
+      if (ending) stop = true;
+      else if (failure) hold = false;
+    }
+    changed.notify_all();
+    host.ProcessMessages();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (ending) std::rethrow_exception(ending);
+}
+
+void RunFiles(BatchHost& host, const std::vector<BatchItem>& items, int jobs, const FileWork& work) {
+  if (jobs > 1) ForEachSelectedInParallel(host, items, jobs, work);
+  else ForEachSelected(host, items, false, work);
+}
+
+// The keep-date steps around one file's worker: the date is read anew for each file and copied
+// to the output only after the worker succeeded.
+FileWork WithKeptDate(const BatchControls& controls, std::function<std::string(const std::string&)> output,
+                      std::function<void(const std::string&)> worker) {
+  return [&controls, output = std::move(output), worker = std::move(worker)](const std::string& item) {
+    const int32_t SavedFileDate = ReadFileDate(item);
+    worker(item);
+    if (controls.CheckBox1) WriteFileDate(output(item), SavedFileDate);
+  };
+}
+
+WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& controls, const BatchState& state) {
+  return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix};
+}
+
+// Main and tab resizes: the rule's row differs, and so does how a worker is picked per file.
+void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
+  if (command == BatchCommand::MainResize) Button9Click(controls);
+  const std::string& sizeText = command == BatchCommand::GifTabResize ? controls.Edit1
+                                : command == BatchCommand::BmpTabResize ? controls.Edit3
+                                                                        : controls.Edit2;
+  // A size that is not a positive whole number is refused before any file is touched.
+  TargetSize(sizeText);
+  const std::vector<BatchItem> items = host.Items();
+  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{"mini-", "resized"} : OutputRow{"mini-", "resizer"};
+  if (!ApplyOutputRule(controls.Radio1, row, items, host, state)) return;
+  host.AddFolderToRecent();
+  ShowProgress(host, CountSelected(items));
+
+  auto resize = [&controls, &state, command](const std::string& item) {
+    const std::string ext = UpperCaseAscii(ExtractFileExt(item));
+    const bool any = command != BatchCommand::MainResize;
+    if ((any && command == BatchCommand::GifTabResize) || (!any && ext == ".GIF")) {
+      const WorkerSettings settings = SettingsFor(controls.Edit1, controls, state);
+      controls.TrackBar1 == 0 ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings);
+    } else if ((any && command == BatchCommand::JpgTabResize) || (!any && ext == ".JPG")) {
+      const WorkerSettings settings = SettingsFor(controls.Edit2, controls, state);
+      controls.TrackBar2 == 0 ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings);
+    } else if ((any && command == BatchCommand::BmpTabResize) || (!any && ext == ".BMP")) {
+      const WorkerSettings settings = SettingsFor(controls.Edit3, controls, state);
+      controls.TrackBar3 == 0 ? ResizeBmpFast(item, settings) : ResizeBmpQuality(item, settings);
+    }
+  };
+  RunFiles(host, items, jobs,
+           WithKeptDate(controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, resize));
+  Finish(host);
+}
+
+void RunConversion(BatchCommand command, BatchHost& host, BatchControls& controls, int jobs) {
+  struct Conversion {
+    void (*worker)(const std::string&);
+    const char* appended;
+  };
+  const Conversion conversion = command == BatchCommand::GifToJpg   ? Conversion{GifToJpg, ".jpg"}
+                                : command == BatchCommand::JpgToGif ? Conversion{JpgToGif, ".gif"}
+                                : command == BatchCommand::BmpToJpg ? Conversion{BmpToJpg, ".jpg"}
+                                                                    : Conversion{BmpToGif, ".gif"};
+  host.AddFolderToRecent();
+  const std::vector<BatchItem> items = host.Items();
+  ShowProgress(host, CountSelected(items));
+  RunFiles(host, items, jobs,
+           WithKeptDate(controls, [&](const std::string& item) { return item + conversion.appended; },
+                        conversion.worker));
+  Finish(host);
+}
+
+void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
+  host.AddFolderToRecent();
+  const std::vector<BatchItem> items = host.Items();
+  ShowProgress(host, CountSelected(items));
+  static const char* const kTurnPrefixes[] = {"right-", "left-", "180-"};
+  const char* prefix = controls.Radio2 >= 0 && controls.Radio2 <= 2 ? kTurnPrefixes[controls.Radio2] : "";
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, "resizer"}, items, host, state)) return;
+  const FileWork work = WithKeptDate(
+      controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
+      [&](const std::string& item) { RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix); });
+  // The window lets messages through after every item, selected or not.
+  if (jobs > 1) ForEachSelectedInParallel(host, items, jobs, work);
+  else ForEachSelected(host, items, true, work);
+  Finish(host);
+}
+
+void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
+  host.AddFolderToRecent();
+  const std::vector<BatchItem> items = host.Items();
+  ShowProgress(host, CountSelected(items));
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{"q-", "resizer"}, items, host, state)) return;
+  RunFiles(host, items, jobs,
+           WithKeptDate(
+               controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
+               [&](const std::string& item) { ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix); }));
+  Finish(host);
+}
+
+void RunGrayscale(BatchHost& host, BatchControls& controls, int jobs) {
+  host.AddFolderToRecent();
+  const std::vector<BatchItem> items = host.Items();
+  ShowProgress(host, CountSelected(items));
+  // Neither the output rule nor the keep-date switch applies here.
+  RunFiles(host, items, jobs, [&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); });
+  Finish(host);
+}
+
+}  // namespace
+
+void RunBatch(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
+  switch (command) {
+    case BatchCommand::MainResize:
+    case BatchCommand::GifTabResize:
+    case BatchCommand::JpgTabResize:
+    case BatchCommand::BmpTabResize: RunResize(command, host, controls, state, jobs); break;
+    case BatchCommand::GifToJpg:
+    case BatchCommand::JpgToGif:
+    case BatchCommand::BmpToJpg:
+    case BatchCommand::BmpToGif: RunConversion(command, host, controls, jobs); break;
+    case BatchCommand::Rotate: RunRotate(host, controls, state, jobs); break;
+    case BatchCommand::JpegQuality: RunJpegQuality(host, controls, state, jobs); break;
+    case BatchCommand::Grayscale: RunGrayscale(host, controls, jobs); break;
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,82 @@
+#pragma once
+// The batch commands, one driver for the desktop program and the command-line tool. Each runs
+// its steps in the order the window's handlers define, talking to its host only through
+// BatchHost; failures are not caught here (the host decides, per file, whether to go on).
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace velto {
+
+// The values the commands read from the main window's controls, with the window's initial
+// values. The desktop program fills them from its controls, the command-line tool from its
+// options.
+struct BatchControls {
+  std::string Edit5 = "640";  // visible size box
+  int TrackBar4 = 1;          // visible grade: 0 fast, 1 quality
+  std::string Edit1 = "200";  // GIF tab size
+  std::string Edit2 = "200";  // JPG tab size
+  std::string Edit3 = "200";  // BMP tab size
+  int TrackBar1 = 1;          // GIF tab grade
+  int TrackBar2 = 1;          // JPG tab grade
+  int TrackBar3 = 1;          // BMP tab grade
+  int TrackBar9 = 5;          // FilterTable entry of the JPEG quality grade
+  int Radio1 = 1;             // output mode: 0 prefix, 1 subfolder, 2 overwrite
+  int TrackBar10 = 89;        // quality of every JPEG a batch writes
+  bool CheckBox1 = false;     // keep the file date
+  int Radio2 = 0;             // turn: 0 right, 1 left, 2 upside down
+  int TrackBar7 = 85;         // quality of the JPEG quality command
+};
+
+// Module values of the main window that outlive one command.
+struct BatchState {
+  std::string OutputPrefix;  // kept between commands; each command that follows the output rule sets it
+};
+
+struct BatchItem {
+  std::string name;  // bare file name in the current folder
+  bool selected = false;
+};
+
+class BatchHost {
+ public:
+  virtual ~BatchHost() = default;
+  // The file list's items in list order; a command takes this copy once, when it starts.
+  virtual std::vector<BatchItem> Items() = 0;
+  virtual void ProcessMessages() = 0;
+  // "All the original files will be overwritten!! Are you sure you want to do this?": true for OK.
+  virtual bool ConfirmOverwrite() = 0;
+  virtual void AddFolderToRecent() = 0;
+  virtual void Osvezi() = 0;
+  virtual void SetProgressVisible(bool visible) = 0;
+  virtual void SetProgressMax(int maximum) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  // A file failed. True goes on with the next file; false (the window's way) ends the batch
+  // and the exception reaches the command's caller.
+  virtual bool ContinueAfterFailure(const std::string& item, const std::exception& failure);
+};
+
+enum class BatchCommand {
+  MainResize,    // Button14Click
+  GifTabResize,  // Button1Click
+  JpgTabResize,  // Button2Click
+  BmpTabResize,  // Button3Click
+  GifToJpg,      // Button4Click
+  JpgToGif,      // Button5Click
+  BmpToJpg,      // Button6Click
+  BmpToGif,      // Button7Click
+  Rotate,        // Button8Click
+  JpegQuality,   // Button10Click
+  Grayscale,     // Button13Click
+};
+
+// Copies the visible size and grade into the three tabs' controls.
+void Button9Click(BatchControls& controls);
+
+// Runs one command over the host's selected items. jobs > 1 works on that many files at a
+// time (the command-line tool's --jobs); after a failure no new file starts.
+void RunBatch(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs = 1);
+
+}  // namespace velto

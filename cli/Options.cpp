@@ -1,0 +1,153 @@
+#include "cli/Options.h"
+
+#include <map>
+
+namespace velto::cli {
+
+const char* const kUsage =
+    "Usage: velto-resize [COMMAND] [OPTIONS] FILE...\n"
+    "Resizes, converts, turns and re-encodes JPEG, GIF and BMP files as the Velto Image Resizer\n"
+    "window does. Each FILE is handled in its own folder, in the order given.\n"
+    "\n"
+    "Commands:\n"
+    "  resize         resize JPEG, GIF and BMP files by extension; others are passed over (default)\n"
+    "  resize-jpg     resize every FILE as JPEG\n"
+    "  resize-gif     resize every FILE as GIF\n"
+    "  resize-bmp     resize every FILE as BMP\n"
+    "  gif2jpg, jpg2gif, bmp2jpg, bmp2gif\n"
+    "                 convert; the output is FILE with .jpg or .gif appended\n"
+    "  rotate         turn by a quarter or half turn\n"
+    "  jpeg-quality   re-encode JPEG files at another quality\n"
+    "  grayscale      write a grey-scale copy bw-NAME of each JPEG file\n"
+    "\n"
+    "Options:\n"
+    "  -s, --size N            target length of the longer side (default: the stored size, else 640)\n"
+    "  -g, --grade fast|quality\n"
+    "                          resize grade (default quality)\n"
+    "  -m, --mode prefix|subfolder|overwrite\n"
+    "                          where outputs go (default subfolder)\n"
+    "  -q, --jpeg-quality Q    quality of written JPEG files, 0-100 (default 89)\n"
+    "  -d, --keep-date         give each output its source's modification time\n"
+    "  -t, --turn right|left|180\n"
+    "                          direction for rotate (default right)\n"
+    "  -l, --level Q           quality for jpeg-quality, 0-100 (default 85)\n"
+    "  -y, --yes               answer OK to the overwrite question\n"
+    "  -k, --keep-going        report a failing file and go on (exit status 1 at the end)\n"
+    "  -j, --jobs N            files processed at the same time (default 1); after a failure no\n"
+    "                          new file starts\n"
+    "  -h, --help              show this help\n"
+    "  -V, --version           show the version\n"
+    "\n"
+    "Exit status: 0 when all went well, 1 when a file failed, 2 on bad usage.\n";
+
+namespace {
+
+const std::map<std::string, BatchCommand> kCommands = {
+    {"resize", BatchCommand::MainResize},     {"resize-jpg", BatchCommand::JpgTabResize},
+    {"resize-gif", BatchCommand::GifTabResize}, {"resize-bmp", BatchCommand::BmpTabResize},
+    {"gif2jpg", BatchCommand::GifToJpg},      {"jpg2gif", BatchCommand::JpgToGif},
+    {"bmp2jpg", BatchCommand::BmpToJpg},      {"bmp2gif", BatchCommand::BmpToGif},
+    {"rotate", BatchCommand::Rotate},         {"jpeg-quality", BatchCommand::JpegQuality},
+    {"grayscale", BatchCommand::Grayscale},
+};
+
+// A whole decimal number within [low, high].
+int Number(const std::string& option, const std::string& text, int low, int high) {
+  size_t used = 0;
+  long value = 0;
+  try {
+    value = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < low || value > high)
+    throw UsageError{option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                     ", not '" + text + "'"};
+  return static_cast<int>(value);
+}
+
+int Choice(const std::string& option, const std::string& text, std::initializer_list<const char*> names) {
+  int index = 0;
+  std::string list;
+  for (const char* name : names) {
+    if (text == name) return index;
+    list += (index++ ? ", " : "") + std::string(name);
+  }
+  throw UsageError{option + " wants one of " + list + ", not '" + text + "'"};
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args, const std::string& storedSize) {
+  Options options;
+  std::string size = storedSize.empty() ? "640" : storedSize;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (i == 0 && !optionsEnded && kCommands.count(arg)) options.command = kCommands.at(arg);
+      else options.files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // "--name=value" and "-xVALUE" carry their value inline.
+    std::string name = arg, inlineValue;
+    bool hasInline = false;
+    if (arg.rfind("--", 0) == 0) {
+      if (auto eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        inlineValue = arg.substr(eq + 1);
+        hasInline = true;
+      }
+    } else if (arg.size() > 2) {
+      name = arg.substr(0, 2);
+      inlineValue = arg.substr(2);
+      hasInline = true;
+    }
+    auto value = [&]() -> std::string {
+      if (hasInline) return inlineValue;
+      if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+      return args[++i];
+    };
+    auto flag = [&](bool& target) {
+      if (hasInline) throw UsageError{"unknown option '" + arg + "'"};
+      target = true;
+    };
+    BatchControls& c = options.controls;
+    if (name == "-s" || name == "--size") {
+      size = std::to_string(Number(name, value(), 1, 1000000));
+    } else if (name == "-g" || name == "--grade") {
+      c.TrackBar4 = c.TrackBar1 = c.TrackBar2 = c.TrackBar3 = Choice(name, value(), {"fast", "quality"});
+    } else if (name == "-m" || name == "--mode") {
+      c.Radio1 = Choice(name, value(), {"prefix", "subfolder", "overwrite"});
+    } else if (name == "-q" || name == "--jpeg-quality") {
+      c.TrackBar10 = Number(name, value(), 0, 100);
+    } else if (name == "-d" || name == "--keep-date") {
+      flag(c.CheckBox1);
+    } else if (name == "-t" || name == "--turn") {
+      c.Radio2 = Choice(name, value(), {"right", "left", "180"});
+    } else if (name == "-l" || name == "--level") {
+      c.TrackBar7 = Number(name, value(), 0, 100);
+    } else if (name == "-y" || name == "--yes") {
+      flag(options.yes);
+    } else if (name == "-k" || name == "--keep-going") {
+      flag(options.keepGoing);
+    } else if (name == "-j" || name == "--jobs") {
+      options.jobs = Number(name, value(), 1, 256);
+    } else if (name == "-h" || name == "--help") {
+      flag(options.help);
+    } else if (name == "-V" || name == "--version") {
+      flag(options.version);
+    } else {
+      throw UsageError{"unknown option '" + arg + "'"};
+    }
+  }
+  options.controls.Edit5 = options.controls.Edit1 = options.controls.Edit2 = options.controls.Edit3 = size;
+  if (!options.help && !options.version && options.files.empty()) throw UsageError{"no FILE given"};
+  return options;
+}
+
+}  // namespace velto::cli

@@ -1,0 +1,46 @@
+// velto-resize: the batch commands of the desktop program, without a window.
+
+#include <exception>
+#include <iostream>
+
+#include "app/batch.h"
+#include "app/reg.h"
+#include "cli/Options.h"
+#include "cli/TerminalHost.h"
+#include "platform/jpeg/JPEGImage.h"
+
+int main(int argc, char* argv[]) {
+  using namespace velto;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  cli::Options options;
+  try {
+    // The same stored size as the window's; the tool writes nothing to the settings.
+    std::string storedSize = "640";
+    try {
+      storedSize = PeekRegString(SettingsKey, "pixels", "640");
+    } catch (const std::exception&) {
+    }
+    options = cli::ParseOptions(args, storedSize);
+  } catch (const cli::UsageError& error) {
+    std::cerr << "velto-resize: " << error.message << "\n\n" << cli::kUsage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << cli::kUsage;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "velto-resize 1.5\n";
+    return 0;
+  }
+
+  RegisterJPEGImage();
+  cli::TerminalHost host(options.files, options.yes, options.keepGoing);
+  BatchState state;
+  try {
+    RunBatch(options.command, host, options.controls, state, options.jobs);
+  } catch (const std::exception& failure) {
+    host.ReportFailure(failure);
+  }
+  return host.AnyFailed() ? 1 : 0;
+}

@@ -1,0 +1,333 @@
+#include "app/batch.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "BatchFixture.h"
+#include "app/koda.h"
+#include "platform/core/Exceptions.h"
+
+namespace velto {
+namespace {
+
+using testing::BatchFolder;
+using testing::BmpSize;
+using testing::JpegSize;
+using testing::RecordingHost;
+using testing::Size2;
+
+TEST(ScaleRule, LongerSideGetsTheTargetHalvesRoundToEven) {
+  const struct {
+    int w, h, target;
+    Size2 expected;
+  } cases[] = {
+      {1000, 750, 640, {640, 480}}, {750, 1000, 640, {480, 640}}, {1000, 1000, 640, {640, 640}},
+      {320, 240, 640, {640, 480}},  {100, 45, 50, {50, 22}},      {100, 47, 50, {50, 24}},
+      {1000, 1, 10, {10, 1}},  // 0.01 rounds to 0 and becomes 1
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const ScaledDimensions size = ScaledSize(c.w, c.h, c.target);
+    EXPECT_EQ((Size2{size.width, size.height}), c.expected);
+  }
+}
+
+TEST(ScaleRule, TheTargetMustBeAPositiveWholeNumber) {
+  EXPECT_EQ(TargetSize("640"), 640);
+  for (const char* text : {"", "abc", "6.5"}) EXPECT_THROW(TargetSize(text), EConvertError) << text;
+  try {
+    TargetSize("0");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_NE(e.Message().find("'0'"), std::string::npos);
+  }
+}
+
+TEST(OutputPath, PrefixGoesBeforeTheNamePartInItsFolder) {
+  EXPECT_EQ(OutputPath("mini-", "a.jpg"), "mini-a.jpg");
+  EXPECT_EQ(OutputPath("resized/", "dir/a.jpg"), "dir/resized/a.jpg");
+  EXPECT_EQ(OutputPath("", "a.jpg"), "a.jpg");
+}
+
+// The three output modes of the main resize, on a JPEG and a BMP each.
+TEST(MainResize, WritesEachModesOutputAtTheScaledSize) {
+  const struct {
+    int mode;
+    const char* jpegOut;
+    const char* bmpOut;
+  } modes[] = {{0, "mini-p.jpg", "mini-s.bmp"}, {1, "resized/p.jpg", "resized/s.bmp"}, {2, "p.jpg", "s.bmp"}};
+  for (const auto& m : modes) {
+    for (int grade : {0, 1}) {
+      SCOPED_TRACE("mode " + std::to_string(m.mode) + " grade " + std::to_string(grade));
+      BatchFolder folder;
+      testing::WriteJpeg("p.jpg", 100, 47);
+      testing::WriteBmp("s.bmp", 47, 100);
+      RecordingHost host;
+      host.Select({"p.jpg", "s.bmp"});
+      BatchControls controls;
+      controls.Edit5 = "50";
+      controls.TrackBar4 = grade;
+      controls.Radio1 = m.mode;
+      BatchState state;
+      RunBatch(BatchCommand::MainResize, host, controls, state);
+      EXPECT_EQ(JpegSize(m.jpegOut), (Size2{50, 24}));
+      EXPECT_EQ(BmpSize(m.bmpOut), (Size2{24, 50}));
+      EXPECT_EQ(controls.Edit2, "50");  // Button9Click copied the visible size
+      EXPECT_EQ(host.progressMax, 2);
+      EXPECT_EQ(host.progressPosition, 2);
+      EXPECT_FALSE(host.progressVisible);
+      const std::vector<std::string> expected =
+          m.mode == 2 ? std::vector<std::string>{"confirm", "recent", "show", "refresh", "hide"}
+                      : std::vector<std::string>{"recent", "show", "refresh", "hide"};
+      EXPECT_EQ(host.calls, expected);
+    }
+  }
+}
+
+TEST(MainResize, CancelTouchesNothing) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  const auto before = folder.Entries();
+  RecordingHost host;
+  host.Select({"p.jpg"});
+  host.answer = false;
+  BatchControls controls;
+  controls.Radio1 = 2;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"confirm"});
+  EXPECT_FALSE(host.progressVisible);
+  EXPECT_EQ(folder.Entries(), before);
+  EXPECT_EQ(JpegSize("p.jpg"), (Size2{100, 47}));
+}
+
+TEST(MainResize, OtherExtensionsGetNoWorkerButCountInTheProgress) {
+  BatchFolder folder;
+  testing::WriteJpeg("a.jpeg", 100, 47);
+  testing::WriteJpeg("b.Jpg", 100, 47);
+  RecordingHost host;
+  host.Select({"a.jpeg", "b.Jpg"}, {"c.jpg"});
+  BatchControls controls;
+  controls.Radio1 = 0;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_FALSE(folder.Exists("mini-a.jpeg"));
+  EXPECT_TRUE(folder.Exists("mini-b.Jpg"));
+  EXPECT_EQ(host.progressPosition, 2);
+  EXPECT_EQ(host.messagesProcessed, 2);  // after each selected file
+}
+
+TEST(MainResize, NothingSelectedStillMakesTheFolderAndRefreshes) {
+  BatchFolder folder;
+  RecordingHost host;
+  BatchControls controls;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_TRUE(folder.Exists("resized"));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"recent", "show", "refresh", "hide"}));
+}
+
+TEST(MainResize, ABadSizeIsRefusedBeforeAnyFileIsTouched) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  RecordingHost host;
+  host.Select({"p.jpg"});
+  BatchControls controls;
+  BatchState state;
+  for (const char* size : {"abc", "0", "-3"}) {
+    controls.Edit5 = size;
+    EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), EConvertError) << size;
+  }
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_FALSE(folder.Exists("resized"));
+}
+
+TEST(MainResize, TheFirstFailingFileEndsTheBatch) {
+  BatchFolder folder;
+  testing::WriteJpeg("1.jpg", 100, 47);
+  std::ofstream("2.jpg") << "not a jpeg";
+  testing::WriteJpeg("3.jpg", 100, 47);
+  RecordingHost host;
+  host.Select({"1.jpg", "2.jpg", "3.jpg"});
+  BatchControls controls;
+  controls.Radio1 = 0;
+  BatchState state;
+  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), EJPEG);
+  EXPECT_TRUE(folder.Exists("mini-1.jpg"));
+  EXPECT_FALSE(folder.Exists("mini-2.jpg"));
+  EXPECT_FALSE(folder.Exists("mini-3.jpg"));
+  EXPECT_EQ(host.progressPosition, 1);
+  EXPECT_EQ(host.progressMax, 3);
+  EXPECT_TRUE(host.progressVisible);  // left showing, and no refresh
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"recent", "show"}));
+}
+
+TEST(MainResize, KeepDateGivesEachOutputItsSourcesTime) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  testing::WriteBmp("s.bmp", 10, 10);
+  const int32_t old = (int32_t(2001 - 1980) << 25) | (3 << 21) | (4 << 16) | (5 << 11) | (6 << 5) | 7;
+  WriteFileDate("p.jpg", old);
+  WriteFileDate("s.bmp", old);
+  RecordingHost host;
+  host.Select({"p.jpg", "s.bmp"});
+  BatchControls controls;
+  controls.CheckBox1 = true;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_EQ(ReadFileDate("resized/p.jpg"), old);
+  EXPECT_EQ(ReadFileDate("resized/s.bmp"), old);
+}
+
+TEST(TabResize, UsesItsOwnSizeSubfolderAndWorkerWhateverTheExtension) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  testing::WriteBmp("s.bmp", 10, 10);
+  RecordingHost host;
+  host.Select({"p.jpg", "s.bmp"});
+  BatchControls controls;
+  controls.Edit2 = "50";
+  BatchState state;
+  try {
+    RunBatch(BatchCommand::JpgTabResize, host, controls, state);
+    FAIL() << "a BMP file resized as JPEG";
+  } catch (const EJPEG& e) {
+    EXPECT_EQ(e.Message().rfind("JPEG 错误 #", 0), 0u);
+  }
+  EXPECT_EQ(JpegSize("resizer/p.jpg"), (Size2{50, 24}));
+  EXPECT_EQ(host.progressPosition, 1);
+}
+
+TEST(Conversions, AppendTheExtensionBesideTheSourceWhateverTheMode) {
+  BatchFolder folder;
+  testing::WriteBmp("scan.bmp", 30, 20);
+  RecordingHost host;
+  host.Select({"scan.bmp"});
+  BatchControls controls;
+  controls.Radio1 = 2;  // overwrite mode: no question for conversions
+  controls.CheckBox1 = true;
+  BatchState state;
+  state.OutputPrefix = "kept-";
+  RunBatch(BatchCommand::BmpToJpg, host, controls, state);
+  RunBatch(BatchCommand::BmpToJpg, host, controls, state);  // a second run overwrites
+  EXPECT_EQ(JpegSize("scan.bmp.jpg"), (Size2{30, 20}));
+  EXPECT_EQ(state.OutputPrefix, "kept-");
+  EXPECT_EQ(ReadFileDate("scan.bmp.jpg"), ReadFileDate("scan.bmp"));
+  EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "confirm"), 0);
+}
+
+TEST(Rotate, TurnsJpegAndBmpFilesIntoTheirPrefixedNames) {
+  BatchFolder folder;
+  testing::WriteJpeg("a.jpg", 64, 48);
+  testing::WriteBmp("b.bmp", 30, 20);
+  for (int turn : {0, 1, 2}) {
+    RecordingHost host;
+    host.Select({"a.jpg", "b.bmp"}, {"unselected.jpg"});
+    BatchControls controls;
+    controls.Radio1 = 0;
+    controls.Radio2 = turn;
+    BatchState state;
+    RunBatch(BatchCommand::Rotate, host, controls, state);
+    const std::string prefix = turn == 0 ? "right-" : turn == 1 ? "left-" : "180-";
+    const Size2 jpeg = turn == 2 ? Size2{64, 48} : Size2{48, 64};
+    const Size2 bmp = turn == 2 ? Size2{30, 20} : Size2{20, 30};
+    EXPECT_EQ(JpegSize(prefix + "a.jpg"), jpeg);
+    EXPECT_EQ(BmpSize(prefix + "b.bmp"), bmp);
+    EXPECT_EQ(host.messagesProcessed, 3);  // after every item, selected or not
+  }
+}
+
+TEST(Rotate, CancelLeavesTheFolderRecordedAndTheProgressShowing) {
+  BatchFolder folder;
+  testing::WriteJpeg("a.jpg", 64, 48);
+  RecordingHost host;
+  host.Select({"a.jpg"});
+  host.answer = false;
+  BatchControls controls;
+  controls.Radio1 = 2;
+  BatchState state;
+  RunBatch(BatchCommand::Rotate, host, controls, state);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"recent", "show", "confirm"}));
+  EXPECT_EQ(host.progressPosition, 0);
+  EXPECT_EQ(JpegSize("a.jpg"), (Size2{64, 48}));
+}
+
+TEST(JpegCommands, QualityRewritesAndGrayscaleWritesBesideTheSource) {
+  BatchFolder folder;
+  testing::WriteJpeg("a.jpg", 64, 48, 95);
+  RecordingHost host;
+  host.Select({"a.jpg"});
+  BatchControls controls;
+  controls.Radio1 = 0;
+  controls.TrackBar7 = 10;
+  BatchState state;
+  RunBatch(BatchCommand::JpegQuality, host, controls, state);
+  EXPECT_LT(std::filesystem::file_size("q-a.jpg"), std::filesystem::file_size("a.jpg"));
+
+  controls.Radio1 = 1;  // grayscale ignores the mode
+  RunBatch(BatchCommand::Grayscale, host, controls, state);
+  TJPEGImage grey;
+  grey.LoadFromFile("bw-a.jpg");
+  grey.DIBNeeded();
+  EXPECT_EQ((Size2{grey.Width(), grey.Height()}), (Size2{64, 48}));
+  EXPECT_EQ(grey.Bitmap().PixelFormat(), pf8bit);  // one component decodes to grey levels
+}
+
+TEST(Overwrite, AFailingSaveLeavesTheOriginalIntact) {
+  BatchFolder folder;
+  testing::WriteBmp("big.bmp", 200, 200);
+  std::ifstream in("big.bmp", std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(in)), {});
+  RecordingHost host;
+  host.Select({"big.bmp"});
+  BatchControls controls;
+  controls.Radio1 = 2;
+  controls.Edit5 = "400";
+  BatchState state;
+  // A file-size limit stands in for a full disk.
+  rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 50000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), Exception);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  std::ifstream after("big.bmp", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), original);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bmp"});
+}
+
+TEST(Parallel, JobsGiveTheSameOutputsAndStopStartingAfterAFailure) {
+  BatchFolder folder;
+  for (int i = 0; i < 6; ++i) testing::WriteJpeg(std::to_string(i) + ".jpg", 80, 60);
+  RecordingHost host;
+  host.Select({"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
+  BatchControls controls;
+  controls.Edit5 = "40";
+  controls.Radio1 = 0;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state, 3);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(JpegSize("mini-" + std::to_string(i) + ".jpg"), (Size2{40, 30}));
+  EXPECT_EQ(host.progressPosition, 6);
+
+  // The first file fails at once while the other job works on a larger picture: the failure
+  // holds back every later file, so only the one already running can finish.
+  std::ofstream("0.jpg") << "broken";
+  for (int i = 1; i < 6; ++i) testing::WriteJpeg(std::to_string(i) + ".jpg", 1200, 900);
+  for (int i = 0; i < 6; ++i) std::filesystem::remove("mini-" + std::to_string(i) + ".jpg");
+  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state, 2), EJPEG);
+  int written = 0;
+  for (int i = 0; i < 6; ++i) written += folder.Exists("mini-" + std::to_string(i) + ".jpg");
+  EXPECT_LE(written, 1);
+  EXPECT_TRUE(host.progressVisible);
+}
+
+}  // namespace
+}  // namespace velto
