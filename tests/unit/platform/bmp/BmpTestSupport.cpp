@@ -26,17 +26,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   ASSERT_TRUE(out) << "cannot write " << path;
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "velto-bmp-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 namespace {
 
 std::string Quoted(const fs::path& path) {

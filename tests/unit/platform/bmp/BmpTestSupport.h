@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/bmp/Dib.h"
+#include "support/TempDir.h"
 
 namespace velto::test {
 
@@ -15,18 +16,7 @@ std::filesystem::path BmpSuiteDir();
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-// A fresh folder, removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = velto::testing::TempDir;
 
 // Any image file ImageMagick reads, as 8-bit RGBA rows top-down. Fails the test (and returns an
 // empty vector) when convert fails or the result is not width x height.
