@@ -2,6 +2,9 @@
 // Every large block (pixels, file contents, code tables) is taken through here, so that a file
 // declaring absurd dimensions ends in EOutOfMemory instead of a crash or a machine out of memory.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -27,14 +30,28 @@ inline uint64_t CheckedAllocationSize(uint64_t count, uint64_t elementSize) {
   return count * elementSize;
 }
 
+// Blocks from this size on ask for transparent huge pages before their first touch.
+inline constexpr uint64_t kHugePageAdviceBytes = uint64_t(4) << 20;
+
+inline void AdviseHugePages(const void* data, uint64_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // A zero-filled vector of count elements, or EOutOfMemory.
 template <class T>
 std::vector<T> AllocateVector(uint64_t count) {
-  CheckedAllocationSize(count, sizeof(T));
+  const uint64_t bytes = CheckedAllocationSize(count, sizeof(T));
   try {
-    return std::vector<T>(static_cast<size_t>(count));
+    std::vector<T> block;
+    block.reserve(static_cast<size_t>(count));
+    if (bytes >= kHugePageAdviceBytes) AdviseHugePages(block.data(), bytes);
+    block.resize(static_cast<size_t>(count));
+    return block;
   } catch (const std::bad_alloc&) {
-    ThrowOutOfMemory(count * sizeof(T));
+    ThrowOutOfMemory(bytes);
   }
 }
 

@@ -40,6 +40,7 @@ TPixelFormat PixelFormatOf(DibFormat format) {
 }
 
 void FillWhite(Dib& dib, int32_t fromX, int32_t fromY) {
+  if (dib.Empty()) return;
   const uint8_t white[3] = {255, 255, 255};
   PixelWriter writer(dib);
   for (int32_t y = 0; y < dib.height; ++y) {

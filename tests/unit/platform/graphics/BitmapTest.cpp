@@ -37,6 +37,8 @@ TEST(Bitmap, NewPixelsAreWhiteAndResizingKeepsWhatStays) {
   EXPECT_EQ(bitmap.Pixel(1, 1), RGB(10, 20, 30));
   EXPECT_EQ(bitmap.Pixel(6, 3), clWhite);
   EXPECT_EQ(bitmap.RowBytes(), 24u);  // 21 bytes padded to 4
+  bitmap.SetSize(0, 5);
+  EXPECT_TRUE(bitmap.Empty());
 }
 
 TEST(Bitmap, ScanLineIsTopDownBgrAndRangeChecked) {

@@ -1,0 +1,234 @@
+#include "platform/jpeg/JPEGImage.h"
+
+#include <algorithm>
+
+#include "platform/core/Memory.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StringUtils.h"
+#include "platform/graphics/Picture.h"
+#include "platform/graphics/PixelConvert.h"
+#include "platform/jpeg/JpegCodec.h"
+
+namespace velto {
+
+namespace {
+
+void Check(const jpeg::Status& status) {
+  if (!status.ok) throw EJPEG(status.messageCode, status.message);
+}
+
+int ScaleDenominator(TJPEGScale scale) { return 1 << static_cast<int>(scale); }
+
+// The library's rounding of a scaled side: up.
+int ScaledSide(int side, TJPEGScale scale) {
+  const int denominator = ScaleDenominator(scale);
+  return (side + denominator - 1) / denominator;
+}
+
+}  // namespace
+
+EJPEG::EJPEG(int messageCode, std::string libraryMessage)
+    : EInvalidGraphic(Format(msg::kJpegError, messageCode)),
+      messageCode_(messageCode),
+      libraryMessage_(std::move(libraryMessage)) {}
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+int TJPEGImage::Width() const { return bitmap_ ? bitmap_->Width() : ScaledSide(headerWidth_, scale_); }
+int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Height() : ScaledSide(headerHeight_, scale_); }
+
+bool TJPEGImage::Empty() const { return data_.empty() && (!bitmap_ || bitmap_->Empty()); }
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
+  DIBNeeded();
+  if (bitmap_) bitmap_->Draw(canvas, rect);
+}
+
+HPALETTE TJPEGImage::Palette() const { return bitmap_ ? bitmap_->Palette() : nullptr; }
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  std::vector<uint8_t> bytes = ReadRemaining(stream);
+  jpeg::HeaderInfo header;
+  Check(jpeg::ReadHeader(bytes.data(), bytes.size(), header));
+  data_ = std::move(bytes);
+  headerWidth_ = header.width;
+  headerHeight_ = header.height;
+  progressiveEncoding_ = header.multipleScans;
+  bitmap_.reset();
+  Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) {
+  if (data_.empty()) Compress();
+  stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
+}
+
+void TJPEGImage::Assign(const TPersistent* source) {
+  if (source == this) return;
+  if (!source) {
+    data_.clear();
+    headerWidth_ = headerHeight_ = 0;
+    bitmap_.reset();
+    Changed();
+    return;
+  }
+  if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(source)) {
+    std::unique_ptr<TBitmap> bitmap;
+    if (jpeg->bitmap_) {
+      bitmap = std::make_unique<TBitmap>();
+      bitmap->Assign(jpeg->bitmap_.get());
+    }
+    data_ = jpeg->data_;
+    headerWidth_ = jpeg->headerWidth_;
+    headerHeight_ = jpeg->headerHeight_;
+    bitmap_ = std::move(bitmap);
+    compressionQuality_ = jpeg->compressionQuality_;
+    grayscale_ = jpeg->grayscale_;
+    performance_ = jpeg->performance_;
+    pixelFormat_ = jpeg->pixelFormat_;
+    scale_ = jpeg->scale_;
+    smoothing_ = jpeg->smoothing_;
+    progressiveEncoding_ = jpeg->progressiveEncoding_;
+    progressiveDisplay_ = jpeg->progressiveDisplay_;
+    Changed();
+    return;
+  }
+  if (const auto* sourceBitmap = dynamic_cast<const TBitmap*>(source)) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->Assign(sourceBitmap);
+    data_.clear();
+    headerWidth_ = headerHeight_ = 0;
+    bitmap_ = std::move(bitmap);
+    Changed();
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void TJPEGImage::AssignTo(TPersistent& dest) const {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+    DIBNeeded();
+    if (bitmap_) {
+      bitmap->Assign(bitmap_.get());
+    } else {
+      bitmap->Assign(nullptr);
+    }
+    return;
+  }
+  TGraphic::AssignTo(dest);
+}
+
+void TJPEGImage::DIBNeeded() const {
+  if (!bitmap_ && !data_.empty()) Decode();
+}
+
+void TJPEGImage::Decode() const {
+  jpeg::DecodeSettings settings;
+  settings.grayscale = grayscale_;
+  settings.quantize = pixelFormat_ == jf8Bit;
+  settings.fastest = performance_ == jpBestSpeed;
+  settings.smoothing = smoothing_;
+  settings.scaleDenominator = ScaleDenominator(scale_);
+  // The library's whole-image buffers (progressive coefficients, two-pass colour reduction)
+  // get the same ceiling as the bitmap, so a lying header fails instead of eating the machine.
+  settings.memoryLimit = kMaxAllocationBytes;
+
+  jpeg::Decoder decoder;
+  jpeg::OutputInfo output;
+  Check(decoder.Start(data_.data(), data_.size(), settings, output));
+  // Allocated here, between the two library calls, so that EOutOfMemory leaves no C frame.
+  Dib dib;
+  dib.Allocate(output.width, output.height, output.indexed ? DibFormat::Bits8 : DibFormat::Bgr24);
+  jpeg::ColorMap colorMap;
+  Check(decoder.ReadPixels(dib.pixels.data(), static_cast<ptrdiff_t>(dib.RowBytes()), colorMap));
+  if (output.indexed) {
+    dib.colorTable.resize(static_cast<size_t>(colorMap.count));
+    for (int i = 0; i < colorMap.count; ++i)
+      dib.colorTable[static_cast<size_t>(i)] = {colorMap.rgb[i][2], colorMap.rgb[i][1], colorMap.rgb[i][0], 0};
+  }
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromDib(std::move(dib));
+  bitmap_ = std::move(bitmap);
+}
+
+void TJPEGImage::Compress() {
+  // A 24-bit picture is encoded from its own rows; any other depth from a 24-bit copy. Without
+  // pixels the library is asked for a 0 x 0 picture, which it refuses as empty.
+  const Dib* pixels = bitmap_ && !bitmap_->Empty() ? &bitmap_->Image() : nullptr;
+  Dib converted;
+  if (pixels && pixels->format != DibFormat::Bgr24) {
+    converted = ConvertDib(*pixels, DibFormat::Bgr24);
+    pixels = &converted;
+  }
+  const int width = pixels ? pixels->width : 0;
+  const int height = pixels ? pixels->height : 0;
+
+  jpeg::EncodeSettings settings;
+  settings.quality = compressionQuality_;
+  settings.grayscale = grayscale_;
+  settings.progressive = progressiveEncoding_;
+  jpeg::Encoder encoder;
+  Check(encoder.Encode(pixels ? pixels->pixels.data() : nullptr,
+                       pixels ? static_cast<ptrdiff_t>(pixels->RowBytes()) : 0, width, height, settings));
+
+  std::vector<uint8_t> encoded = AllocateVector<uint8_t>(encoder.Size());
+  std::copy(encoder.Data(), encoder.Data() + encoder.Size(), encoded.begin());
+  data_ = std::move(encoded);
+  headerWidth_ = width;
+  headerHeight_ = height;
+  Changed();
+}
+
+TBitmap& TJPEGImage::Bitmap() {
+  DIBNeeded();
+  if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+  return *bitmap_;
+}
+
+void TJPEGImage::SetGrayscale(bool value) {
+  if (value == grayscale_) return;
+  grayscale_ = value;
+  DecodeSettingChanged();
+}
+
+void TJPEGImage::SetPerformance(TJPEGPerformance value) {
+  if (value == performance_) return;
+  performance_ = value;
+  DecodeSettingChanged();
+}
+
+void TJPEGImage::SetPixelFormat(TJPEGPixelFormat value) {
+  if (value == pixelFormat_) return;
+  pixelFormat_ = value;
+  DecodeSettingChanged();
+}
+
+void TJPEGImage::SetScale(TJPEGScale value) {
+  if (value == scale_) return;
+  scale_ = value;
+  DecodeSettingChanged();
+}
+
+void TJPEGImage::SetSmoothing(bool value) {
+  if (value == smoothing_) return;
+  smoothing_ = value;
+  DecodeSettingChanged();
+}
+
+void TJPEGImage::DecodeSettingChanged() {
+  // An assigned bitmap without compressed data is the only copy of the picture: it stays.
+  if (!data_.empty() && bitmap_) {
+    bitmap_.reset();
+    SetPaletteModified(true);
+  }
+  Changed();
+}
+
+void RegisterJPEGImage() {
+  const auto factory = [] { return std::make_unique<TJPEGImage>(); };
+  TPicture::RegisterFileFormat("jpeg", "JPEG图像文件", factory);
+  TPicture::RegisterFileFormat("jpg", "JPEG图像文件", factory);
+}
+
+}  // namespace velto

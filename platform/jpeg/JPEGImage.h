@@ -1,0 +1,126 @@
+#pragma once
+// TJPEGImage: a JPEG picture held as its compressed bytes and, once someone needs pixels, a
+// decoded TBitmap. Loading parses only the header; pixels are decoded on demand, and bytes are
+// encoded again only when there are none (after a bitmap was assigned) or on request.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
+
+namespace velto {
+
+// A failure reported by libjpeg: "JPEG 错误 #n", n being the library's message code.
+class EJPEG : public EInvalidGraphic {
+ public:
+  EJPEG(int messageCode, std::string libraryMessage);
+  int MessageCode() const { return messageCode_; }
+  // The library's own English text, for diagnostics; the user sees only the number.
+  const std::string& LibraryMessage() const { return libraryMessage_; }
+
+ private:
+  int messageCode_;
+  std::string libraryMessage_;
+};
+
+enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
+enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+enum TJPEGScale { jsFullSize, jsHalf, jsQuarter, jsEighth };
+using TJPEGQualityRange = uint8_t;
+
+class TJPEGImage : public TGraphic {
+ public:
+  TJPEGImage();
+  ~TJPEGImage() override;
+  TJPEGImage(const TJPEGImage&) = delete;
+  TJPEGImage& operator=(const TJPEGImage&) = delete;
+
+  std::string ClassName() const override { return "TJPEGImage"; }
+
+  // The decoded bitmap's size when there is one, else the size the header promises at the
+  // current Scale.
+  int Width() const override;
+  int Height() const override;
+  // The size follows the picture; a JPEG cannot be resized in place, so these do nothing.
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+  bool Empty() const override;
+
+  // Decodes (when not done yet) and paints the bitmap scaled into rect.
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  HPALETTE Palette() const override;
+
+  // Keeps what is left of the stream as the compressed data and reads its header; the decoded
+  // bitmap goes. A header the library refuses raises EJPEG and leaves the image as it was.
+  void LoadFromStream(TStream& stream) override;
+  // Writes the compressed data unchanged, compressing the bitmap first when there is none.
+  void SaveToStream(TStream& stream) override;
+
+  // Another TJPEGImage: a full copy (data, bitmap, settings). A TBitmap: its pixels become the
+  // picture and the compressed data go; the settings stay. Null empties the picture.
+  void Assign(const TPersistent* source) override;
+  // Into a TBitmap: the decoded picture.
+  void AssignTo(TPersistent& dest) const override;
+
+  // Decodes the compressed data into the bitmap unless that was done already. Decoding is a
+  // cache fill that the picture's users cannot tell from a const look, hence const.
+  void DIBNeeded() const;
+  // Replaces the compressed data with an encoding of the bitmap at the current settings.
+  // Without pixels the library's empty-image error is raised and the data stay as they were.
+  void Compress();
+  // The decoded picture (an empty bitmap when there is nothing to decode).
+  TBitmap& Bitmap();
+
+  TJPEGQualityRange CompressionQuality() const { return compressionQuality_; }
+  // 0..100 is what callers store; the library treats values below 1 as 1.
+  void SetCompressionQuality(TJPEGQualityRange quality) { compressionQuality_ = quality; }
+
+  bool Grayscale() const { return grayscale_; }
+  void SetGrayscale(bool value);
+  TJPEGPerformance Performance() const { return performance_; }
+  void SetPerformance(TJPEGPerformance value);
+  TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
+  void SetPixelFormat(TJPEGPixelFormat value);
+  TJPEGScale Scale() const { return scale_; }
+  void SetScale(TJPEGScale value);
+  bool Smoothing() const { return smoothing_; }
+  void SetSmoothing(bool value);
+
+  // Set from the file on loading (several scans); used by Compress.
+  bool ProgressiveEncoding() const { return progressiveEncoding_; }
+  void SetProgressiveEncoding(bool value) { progressiveEncoding_ = value; }
+  // Pictures are drawn only once completely decoded, so this is a stored preference only.
+  bool ProgressiveDisplay() const { return progressiveDisplay_; }
+  void SetProgressiveDisplay(bool value) { progressiveDisplay_ = value; }
+
+ private:
+  // A setting that shapes the decoded pixels changed: a bitmap that can be decoded again goes.
+  void DecodeSettingChanged();
+  void Decode() const;
+
+  // The picture: compressed bytes (empty when the bitmap is the only copy), what their header
+  // says, and the pixels once decoded or assigned.
+  std::vector<uint8_t> data_;
+  int headerWidth_ = 0;   // pixels at full size
+  int headerHeight_ = 0;  // pixels at full size
+  mutable std::unique_ptr<TBitmap> bitmap_;
+
+  // Settings, with their defaults.
+  TJPEGQualityRange compressionQuality_ = 90;
+  bool grayscale_ = false;
+  TJPEGPerformance performance_ = jpBestQuality;
+  TJPEGPixelFormat pixelFormat_ = jf24Bit;
+  TJPEGScale scale_ = jsFullSize;
+  bool smoothing_ = true;
+  bool progressiveEncoding_ = false;
+  bool progressiveDisplay_ = false;
+};
+
+// Makes TPicture open "jpeg" and "jpg" files as TJPEGImage ("JPEG图像文件").
+void RegisterJPEGImage();
+
+}  // namespace velto

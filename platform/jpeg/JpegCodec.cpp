@@ -1,0 +1,277 @@
+#include "platform/jpeg/JpegCodec.h"
+
+#include <csetjmp>
+#include <cstdlib>
+
+// jpeglib.h needs FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+// Every function below that calls the library sets a jump point first. Between the setjmp and
+// the library calls there are only pointers and integers: a longjmp out of the library skips
+// no destructor, and no C++ exception is ever raised while a library frame is on the stack.
+
+namespace velto::jpeg {
+
+namespace {
+
+// Grey and colour outputs are reduced to this many colours when an 8-bit picture is asked for:
+// 256 less the 20 colours the system palette keeps for itself.
+constexpr int kQuantizedColors = 236;
+static_assert(JMSG_LENGTH_MAX <= sizeof(Status::message));
+
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, so that the library's pointer is ours too
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) noexcept {
+  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings and trace messages are not errors here: libjpeg carries on after them.
+void EmitMessage(j_common_ptr, int) noexcept {}
+void OutputMessage(j_common_ptr) noexcept {}
+
+void InstallErrorManager(ErrorManager& error) {
+  jpeg_std_error(&error.pub);
+  error.pub.error_exit = ErrorExit;
+  error.pub.emit_message = EmitMessage;
+  error.pub.output_message = OutputMessage;
+}
+
+Status Failure(j_common_ptr info) {
+  Status status;
+  status.ok = false;
+  status.messageCode = info->err->msg_code;
+  info->err->format_message(info, status.message);
+  return status;
+}
+
+// Adobe's convention, which CMYK JPEG files follow: 0 is full ink, so a channel's light is the
+// product of its own value and black's, on 0..255 each.
+inline uint8_t InkToLight(unsigned ink, unsigned black) { return static_cast<uint8_t>((ink * black * 2 + 255) / 510); }
+
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, unsigned width) {
+  for (unsigned x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    bgr[0] = InkToLight(cmyk[2], cmyk[3]);
+    bgr[1] = InkToLight(cmyk[1], cmyk[3]);
+    bgr[2] = InkToLight(cmyk[0], cmyk[3]);
+  }
+}
+
+// Output into one malloc'ed block that doubles when full; freed with the encoder.
+struct MemoryDestination {
+  jpeg_destination_mgr pub;  // first, so that the library's pointer is ours too
+  uint8_t* buffer = nullptr;
+  size_t capacity = 0;  // bytes
+  size_t size = 0;      // bytes written, once the encoding ended
+};
+
+constexpr size_t kInitialOutputBytes = 64 * 1024;
+
+void InitDestination(j_compress_ptr info) noexcept {
+  auto* dest = reinterpret_cast<MemoryDestination*>(info->dest);
+  if (!dest->buffer) {
+    dest->buffer = static_cast<uint8_t*>(std::malloc(kInitialOutputBytes));
+    if (!dest->buffer) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    dest->capacity = kInitialOutputBytes;
+  }
+  dest->size = 0;
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = dest->capacity;
+}
+
+// Called when the whole block is full.
+boolean EmptyOutputBuffer(j_compress_ptr info) noexcept {
+  auto* dest = reinterpret_cast<MemoryDestination*>(info->dest);
+  const size_t used = dest->capacity;
+  auto* grown = static_cast<uint8_t*>(std::realloc(dest->buffer, 2 * used));
+  if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+  dest->buffer = grown;
+  dest->capacity = 2 * used;
+  dest->pub.next_output_byte = grown + used;
+  dest->pub.free_in_buffer = dest->capacity - used;
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr info) noexcept {
+  auto* dest = reinterpret_cast<MemoryDestination*>(info->dest);
+  dest->size = dest->capacity - dest->pub.free_in_buffer;
+}
+
+}  // namespace
+
+Status ReadHeader(const uint8_t* data, size_t size, HeaderInfo& header) {
+  ErrorManager error;
+  jpeg_decompress_struct info{};
+  InstallErrorManager(error);
+  info.err = &error.pub;
+  if (setjmp(error.jump)) {
+    const Status status = Failure(reinterpret_cast<j_common_ptr>(&info));
+    jpeg_destroy_decompress(&info);
+    return status;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, size);
+  jpeg_read_header(&info, TRUE);
+  header.width = static_cast<int>(info.image_width);
+  header.height = static_cast<int>(info.image_height);
+  header.multipleScans = jpeg_has_multiple_scans(&info);
+  jpeg_destroy_decompress(&info);
+  return Status();
+}
+
+struct Decoder::State {
+  ErrorManager error;
+  jpeg_decompress_struct info{};
+  bool created = false;
+  bool cmyk = false;  // the library gives 4 bytes of ink per pixel, turned into light here
+
+  ~State() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+Decoder::Decoder() : state_(std::make_unique<State>()) {}
+Decoder::~Decoder() = default;
+
+Status Decoder::Start(const uint8_t* data, size_t size, const DecodeSettings& settings, OutputInfo& output) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  InstallErrorManager(state->error);
+  info->err = &state->error.pub;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->created) jpeg_destroy_decompress(info);
+  state->created = true;
+  jpeg_create_decompress(info);
+  if (settings.memoryLimit != 0) info->mem->max_memory_to_use = static_cast<long>(settings.memoryLimit);
+  jpeg_mem_src(info, data, size);
+  jpeg_read_header(info, TRUE);
+
+  // Grey output is always indexed: grey levels are the colour map of a grey picture. The
+  // library turns CMYK only into CMYK; grey or indexed output of such a file is its error.
+  const bool grey = settings.grayscale || info->num_components == 1;
+  state->cmyk =
+      !grey && !settings.quantize && (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK);
+  if (grey) {
+    info->out_color_space = JCS_GRAYSCALE;
+  } else if (settings.quantize) {
+    info->out_color_space = JCS_RGB;
+  } else {
+    info->out_color_space = state->cmyk ? JCS_CMYK : JCS_EXT_BGR;
+  }
+  info->quantize_colors = grey || settings.quantize;
+  info->desired_number_of_colors = kQuantizedColors;
+  info->two_pass_quantize = !settings.fastest;
+  info->dither_mode = settings.fastest ? JDITHER_ORDERED : JDITHER_FS;
+  info->dct_method = settings.fastest ? JDCT_IFAST : JDCT_FLOAT;
+  info->do_fancy_upsampling = !settings.fastest;
+  info->do_block_smoothing = settings.smoothing;
+  info->scale_num = 1;
+  info->scale_denom = static_cast<unsigned>(settings.scaleDenominator);
+  jpeg_calc_output_dimensions(info);
+
+  output.width = static_cast<int>(info->output_width);
+  output.height = static_cast<int>(info->output_height);
+  output.indexed = info->quantize_colors;
+  return Status();
+}
+
+Status Decoder::ReadPixels(uint8_t* firstRow, ptrdiff_t stride, ColorMap& colorMap) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  jpeg_start_decompress(info);
+
+  if (state->cmyk) {
+    JSAMPARRAY ink =
+        info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1);
+    while (info->output_scanline < info->output_height) {
+      uint8_t* row = firstRow + stride * static_cast<ptrdiff_t>(info->output_scanline);
+      if (jpeg_read_scanlines(info, ink, 1) == 1) CmykToBgr(ink[0], row, info->output_width);
+    }
+  } else {
+    // Rows are handed over in batches straight into the caller's raster: no copy.
+    constexpr unsigned kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (info->output_scanline < info->output_height) {
+      const JDIMENSION first = info->output_scanline;
+      const JDIMENSION count = info->output_height - first < kBatch ? info->output_height - first : kBatch;
+      for (JDIMENSION i = 0; i < count; ++i) rows[i] = firstRow + stride * static_cast<ptrdiff_t>(first + i);
+      jpeg_read_scanlines(info, rows, count);
+    }
+  }
+
+  colorMap.count = 0;
+  if (info->quantize_colors) {
+    colorMap.count = info->actual_number_of_colors;
+    const bool single = info->out_color_components == 1;
+    for (int i = 0; i < colorMap.count; ++i) {
+      colorMap.rgb[i][0] = info->colormap[0][i];
+      colorMap.rgb[i][1] = info->colormap[single ? 0 : 1][i];
+      colorMap.rgb[i][2] = info->colormap[single ? 0 : 2][i];
+    }
+  }
+  jpeg_finish_decompress(info);
+  return Status();
+}
+
+struct Encoder::State {
+  ErrorManager error;
+  jpeg_compress_struct info{};
+  MemoryDestination destination;
+  bool created = false;
+
+  ~State() {
+    if (created) jpeg_destroy_compress(&info);
+    std::free(destination.buffer);
+  }
+};
+
+Encoder::Encoder() : state_(std::make_unique<State>()) {}
+Encoder::~Encoder() = default;
+
+Status Encoder::Encode(const uint8_t* firstRow, ptrdiff_t stride, int width, int height,
+                       const EncodeSettings& settings) {
+  State* state = state_.get();
+  jpeg_compress_struct* info = &state->info;
+  InstallErrorManager(state->error);
+  info->err = &state->error.pub;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->created) jpeg_destroy_compress(info);
+  state->created = true;
+  jpeg_create_compress(info);
+
+  state->destination.pub.init_destination = InitDestination;
+  state->destination.pub.empty_output_buffer = EmptyOutputBuffer;
+  state->destination.pub.term_destination = TermDestination;
+  info->dest = &state->destination.pub;
+
+  // Negative sizes become huge ones, which the library refuses like an empty picture.
+  info->image_width = static_cast<JDIMENSION>(width);
+  info->image_height = static_cast<JDIMENSION>(height);
+  info->input_components = 3;
+  info->in_color_space = JCS_EXT_BGR;
+  jpeg_set_defaults(info);
+  info->dct_method = JDCT_FLOAT;
+  jpeg_set_quality(info, settings.quality, TRUE);
+  if (settings.grayscale) jpeg_set_colorspace(info, JCS_GRAYSCALE);
+  if (settings.progressive) jpeg_simple_progression(info);
+  jpeg_start_compress(info, TRUE);
+  while (info->next_scanline < info->image_height) {
+    // The library only reads input rows; its prototype predates const.
+    JSAMPROW row = const_cast<uint8_t*>(firstRow) + stride * static_cast<ptrdiff_t>(info->next_scanline);
+    jpeg_write_scanlines(info, &row, 1);
+  }
+  jpeg_finish_compress(info);
+  return Status();
+}
+
+const uint8_t* Encoder::Data() const { return state_->destination.buffer; }
+size_t Encoder::Size() const { return state_->destination.size; }
+
+}  // namespace velto::jpeg
