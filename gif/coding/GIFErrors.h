@@ -60,9 +60,15 @@ inline constexpr uint8_t kGIFWarningSeverity = 1;
 
 [[noreturn]] inline void RaiseGIFError(const std::string& message) { throw GIFException(message); }
 
-// Reads exactly n bytes; a shorter read raises "数据过早的结束".
+// Reads exactly n bytes, however the stream hands them out; running out raises "数据过早的结束".
 inline void ReadExact(TStream& stream, void* buffer, int64_t n) {
-  if (n > 0 && stream.Read(buffer, n) != n) RaiseGIFError(gifmsg::kPrematureEnd);
+  auto* at = static_cast<uint8_t*>(buffer);
+  while (n > 0) {
+    const int64_t got = stream.Read(at, n);
+    if (got <= 0) RaiseGIFError(gifmsg::kPrematureEnd);
+    at += got;
+    n -= got;
+  }
 }
 
 }  // namespace velto

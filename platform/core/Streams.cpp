@@ -26,7 +26,14 @@ int64_t TStream::Size() {
 void TStream::SetSize(int64_t) { throw EStreamError(msg::kWriteError); }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count > 0 && Read(buffer, count) != count) throw EReadError(msg::kReadError);
+  // A stream may hand out fewer bytes than asked while more are coming.
+  auto* at = static_cast<uint8_t*>(buffer);
+  while (count > 0) {
+    const int64_t got = Read(at, count);
+    if (got <= 0) throw EReadError(msg::kReadError);
+    at += got;
+    count -= got;
+  }
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
