@@ -261,3 +261,34 @@ TEST(LzwDecoder, SubBlocksShorterThanACodeCannotWalkOffTheBitBuffer) {
 
 }  // namespace
 }  // namespace velto::test
+
+namespace velto::test {
+namespace {
+
+// Hands out at most chunk bytes per read, as a pipe or a slow device may.
+class ChunkedStream : public TBytesStream {
+ public:
+  ChunkedStream(const std::vector<uint8_t>& bytes, int64_t chunk)
+      : TBytesStream(bytes.data(), static_cast<int64_t>(bytes.size())), chunk_(chunk) {}
+  int64_t Read(void* buffer, int64_t count) override { return TBytesStream::Read(buffer, std::min(count, chunk_)); }
+
+ private:
+  int64_t chunk_;
+};
+
+TEST(LzwDecoder, DecodesTheSameWhenTheStreamHandsOutOddChunks) {
+  std::vector<uint8_t> pixels(97 * 31);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7919) % 251);
+  const std::vector<uint8_t> data = EncodeBytes(TEncoderKind::LZW, pixels, 97, 31, 8, false);
+  for (int64_t chunk : {1, 13, 787, 4096}) {
+    SCOPED_TRACE(chunk);
+    std::vector<uint8_t> decoded(pixels.size());
+    ChunkedStream stream(data, chunk);
+    DecodeImageData(stream, decoded.data(), 97, 31, false, [](const std::string& warning) { ADD_FAILURE() << warning; });
+    EXPECT_EQ(decoded, pixels);
+    EXPECT_EQ(stream.Position(), static_cast<int64_t>(data.size()));
+  }
+}
+
+}  // namespace
+}  // namespace velto::test
