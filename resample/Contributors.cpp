@@ -1,0 +1,94 @@
+#include "resample/Contributors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "resample/Parallel.h"
+
+// Scale, reach, centres and weights are floats; the arithmetic between two of them is done in
+// long double and rounded to a float where the value is stored.
+
+namespace velto {
+
+namespace {
+
+// Only a hint: the lists of a strong reduction to a few pixels can each be as long as the source.
+constexpr size_t kReserveLimit = size_t{1} << 24;
+
+// Mirrors an index once: about 0 without repeating the edge pixel (-1 reads 1), about
+// size - 0.5 repeating it (size reads size - 1). A reach wider than the source can still land
+// outside after the one reflection; such an index reads the nearest edge pixel.
+int32_t SourceIndex(int64_t j, int sourceSize) {
+  if (j < 0) j = -j;
+  else if (j >= sourceSize) j = 2 * int64_t{sourceSize} - 1 - j;
+  return static_cast<int32_t>(std::clamp<int64_t>(j, 0, sourceSize - 1));
+}
+
+struct Axis {
+  float scale;
+  int sourceSize;
+  FilterKernel kernel;
+  float support;
+};
+
+// Lists first..last-1, appended to items with their ends in ends.
+void BuildLists(const Axis& axis, int first, int last, std::vector<Contributor>& items, std::vector<size_t>& ends) {
+  // A reduction widens the kernel by 1 / scale and lowers it by the same factor.
+  const bool reducing = axis.scale < 1.0f;
+  const float reach =
+      reducing ? static_cast<float>(axis.support / static_cast<long double>(axis.scale)) : axis.support;
+  const float fscale = reducing ? static_cast<float>(1.0L / axis.scale) : 1.0f;
+  const auto capacity = static_cast<size_t>(std::trunc(2.0L * reach + 1.0L));
+
+  items.reserve(std::min(static_cast<size_t>(last - first) * capacity, kReserveLimit));
+  for (int i = first; i < last; ++i) {
+    const float centre = static_cast<float>(i / static_cast<long double>(axis.scale));
+    const auto left = static_cast<int64_t>(std::floor(static_cast<long double>(centre) - reach));
+    const auto right = static_cast<int64_t>(std::ceil(static_cast<long double>(centre) + reach));
+    for (int64_t j = left; j <= right; ++j) {
+      const long double distance = centre - static_cast<long double>(j);
+      const float weight = reducing ? static_cast<float>(axis.kernel(static_cast<float>(distance / fscale)) /
+                                                         static_cast<long double>(fscale))
+                                    : axis.kernel(static_cast<float>(distance));
+      if (weight == 0.0f) continue;
+      items.push_back({SourceIndex(j, axis.sourceSize), weight});
+    }
+    ends.push_back(items.size());
+  }
+}
+
+}  // namespace
+
+float AxisScale(int targetSize, int sourceSize) {
+  if (sourceSize == 1 || targetSize == 1)
+    return static_cast<float>(static_cast<long double>(targetSize) / sourceSize);
+  return static_cast<float>(static_cast<long double>(targetSize - 1) / (sourceSize - 1));
+}
+
+ContributorLists::ContributorLists(float scale, int targetSize, int sourceSize, FilterKernel kernel, float support,
+                                   int parts) {
+  const Axis axis{scale, sourceSize, kernel, support};
+  parts = std::clamp(parts, 1, targetSize);
+  std::vector<std::vector<Contributor>> items(parts);
+  std::vector<std::vector<size_t>> ends(parts);
+  RunParts(parts, [&](int p) {
+    const auto [first, last] = Slice(size_t(targetSize), p, parts);
+    BuildLists(axis, int(first), int(last), items[p], ends[p]);
+  });
+
+  starts_.reserve(size_t(targetSize) + 1);
+  starts_.push_back(0);
+  if (parts == 1) {
+    items_ = std::move(items[0]);
+    starts_.insert(starts_.end(), ends[0].begin(), ends[0].end());
+    return;
+  }
+  for (int p = 0; p < parts; ++p) {
+    const size_t offset = items_.size();
+    for (size_t end : ends[p]) starts_.push_back(offset + end);
+    items_.insert(items_.end(), items[p].begin(), items[p].end());
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,41 @@
+#pragma once
+// The contributor lists of one axis: for every target pixel, which source pixels it takes and
+// with what weight. Built once per axis, so the passes only fetch and multiply-add.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "resample/Contributor.h"
+#include "resample/resample.h"
+
+namespace velto {
+
+using ContributorList = std::span<const Contributor>;
+
+class ContributorLists {
+ public:
+  // Target pixels 0..targetSize-1 from source pixels 0..sourceSize-1, both at least 1. The
+  // lists are independent of each other; parts > 1 builds them on as many threads.
+  ContributorLists(float scale, int targetSize, int sourceSize, FilterKernel kernel, float support,
+                   int parts = 1);
+
+  int Count() const { return static_cast<int>(starts_.size()) - 1; }
+  ContributorList List(int target) const {
+    return {items_.data() + starts_[target], items_.data() + starts_[target + 1]};
+  }
+
+  // The lists back to back, list i at Items()[Starts()[i] .. Starts()[i + 1]).
+  const Contributor* Items() const { return items_.data(); }
+  const size_t* Starts() const { return starts_.data(); }
+
+ private:
+  std::vector<Contributor> items_;
+  std::vector<size_t> starts_;
+};
+
+// Scale factor of one axis, chosen so that the first and the last pixel centres of source and
+// target coincide. A one-pixel source or target has no second centre; it takes target / source.
+float AxisScale(int targetSize, int sourceSize);
+
+}  // namespace velto

@@ -1,0 +1,81 @@
+// The passes on 16 float lanes, two AVX2 registers side by side: the wider the group of rows a
+// contributor's weight is applied to, the less each multiply-add pays for fetching the weight
+// and its pixel's address. This file alone is compiled for AVX2 and is only called after the
+// processor has been asked; no FMA: a fused multiply-add would change the bytes.
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "resample/SimdPasses.h"
+
+namespace velto {
+
+namespace {
+
+struct VecAvx2 {
+  static constexpr int kLanes = 16;
+  static constexpr size_t kTransposeValues = 8;
+
+  __m256 lo, hi;
+
+  static VecAvx2 Zero() { return {_mm256_setzero_ps(), _mm256_setzero_ps()}; }
+  static VecAvx2 Broadcast(float x) {
+    const __m256 w = _mm256_set1_ps(x);
+    return {w, w};
+  }
+  static VecAvx2 Load(const float* p) { return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)}; }
+  static VecAvx2 LoadBytes(const uint8_t* p) { return {BytesToFloats(p), BytesToFloats(p + 8)}; }
+  friend VecAvx2 operator+(VecAvx2 a, VecAvx2 b) { return {_mm256_add_ps(a.lo, b.lo), _mm256_add_ps(a.hi, b.hi)}; }
+  friend VecAvx2 operator*(VecAvx2 a, VecAvx2 b) { return {_mm256_mul_ps(a.lo, b.lo), _mm256_mul_ps(a.hi, b.hi)}; }
+
+  // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
+  // nearest with ties to even.
+  void StoreBytes(uint8_t* out) const {
+    const __m128i shortsLo = ToShorts(lo), shortsHi = ToShorts(hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(shortsLo, shortsHi));
+  }
+
+  // 8 bytes of 16 rows at offset into out[value * 16 + row], as floats.
+  static void Transpose(const uint8_t* const* rows, size_t offset, float* out) {
+    TransposeEight(rows, offset, out);
+    TransposeEight(rows + 8, offset, out + 8);
+  }
+
+ private:
+  static __m256 BytesToFloats(const uint8_t* p) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  }
+
+  static __m128i ToShorts(__m256 v) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    const __m256i words = _mm256_cvtps_epi32(clamped);
+    return _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+  }
+
+  // 8 bytes of 8 rows into out[value * 16 + row], rows 0..7 of the 16 lanes.
+  static void TransposeEight(const uint8_t* const* rows, size_t offset, float* out) {
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i] + offset));
+    const __m128i p01 = _mm_unpacklo_epi8(r[0], r[1]), p23 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i p45 = _mm_unpacklo_epi8(r[4], r[5]), p67 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i q0 = _mm_unpacklo_epi16(p01, p23), q1 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i q2 = _mm_unpacklo_epi16(p45, p67), q3 = _mm_unpackhi_epi16(p45, p67);
+    // Each holds 2 values, each value its 8 rows' bytes.
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
+                              _mm_unpackhi_epi32(q1, q3)};
+    for (int p = 0; p < 4; ++p) {
+      float* o = out + 2 * kLanes * p;
+      _mm256_storeu_ps(o, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pairs[p])));
+      _mm256_storeu_ps(o + kLanes, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(pairs[p], 8))));
+    }
+  }
+};
+
+}  // namespace
+
+int SimdLanesAvx2() { return VecAvx2::kLanes; }
+void HorizontalPassAvx2(const HorizontalJob& job) { HorizontalPass<VecAvx2>(job); }
+void VerticalPassAvx2(const VerticalJob& job) { VerticalPass<VecAvx2>(job); }
+
+}  // namespace velto
