@@ -1,20 +1,20 @@
-// The desktop program's entry point. The main window of the resizer arrives with the GUI work;
-// until then the program opens an empty window under the application title.
+// The desktop program: the application object under its title, the JPEG graphic registered with
+// the picture loader, the main window (which creates the viewer and the preview), and the event
+// loop until the main window closes.
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+
+#include "app/ui/resize.h"
+#include "platform/jpeg/JPEGImage.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName("velto-image-resizer");
-  QApplication::setApplicationDisplayName("Velto Image Resizer");
+  QApplication::setApplicationDisplayName(velto::kApplicationTitle);
+  QApplication::setDesktopFileName("velto-image-resizer");
+  velto::RegisterJPEGImage();
 
-  QMainWindow window;
-  window.setWindowTitle("Velto Image Resizer");
-  window.setGeometry(87, 58, 470, 472);
-  window.setMinimumSize(470, 390);
-  window.setCentralWidget(new QLabel("Velto Image Resizer", &window));
-  window.show();
+  velto::TForm1 Form1;
+  Form1.show();
   return QApplication::exec();
 }

@@ -1,0 +1,91 @@
+#include "app/ui/FileListBox.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "app/ui/NameOrder.h"
+
+namespace velto {
+
+TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+    if (!quiet_ && OnClick) OnClick();
+  });
+  connect(this, &QListWidget::itemDoubleClicked, this, [this] {
+    if (OnDblClick) OnDblClick();
+  });
+}
+
+void TFileListBox::SetMask(const QString& mask) {
+  if (mask == mask_) return;
+  mask_ = mask;
+  Update();
+}
+
+void TFileListBox::SetDirectory(const QString& directory) {
+  if (directory == directory_) return;
+  directory_ = directory;
+  Update();
+}
+
+bool TFileListBox::Matches(const QString& name) const {
+  for (const QString& pattern : mask_.split(';', Qt::SkipEmptyParts)) {
+    const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                                      QRegularExpression::CaseInsensitiveOption);
+    if (wildcard.match(name).hasMatch()) return true;
+  }
+  return false;
+}
+
+void TFileListBox::Update() {
+  QStringList names;
+  if (!directory_.isEmpty() && QDir::setCurrent(directory_)) {
+    // Without QDir::Hidden and QDir::System: no dot files, no broken links, no devices or pipes.
+    for (const QString& name : QDir(directory_).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
+      if (Matches(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), NameLessIgnoringCase);
+  quiet_ = true;
+  clear();
+  addItems(names);
+  quiet_ = false;
+}
+
+QString TFileListBox::FileName() const {
+  const QListWidgetItem* focused = currentItem();
+  if (!focused || !focused->isSelected()) return QString();
+  return QDir(directory_).filePath(focused->text());
+}
+
+void TFileListBox::SelectOnly(int row) {
+  quiet_ = true;
+  clearSelection();
+  if (row >= 0 && row < count()) setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  quiet_ = false;
+}
+
+void TFileListBox::SelectAllItems() {
+  quiet_ = true;
+  selectAll();
+  quiet_ = false;
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent* event) {
+  // Selecting everything belongs to the key's release (OnKeyUp), not to the list's own keys.
+  if (event->matches(QKeySequence::SelectAll)) {
+    event->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(event);
+}
+
+void TFileListBox::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat() && OnKeyUp) OnKeyUp(event->key(), event->modifiers());
+  QListWidget::keyReleaseEvent(event);
+}
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#pragma once
+// TFileListBox: the image files of one folder, by bare name, for the commands to work on.
+
+#include <QListWidget>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace velto {
+
+class TFileListBox : public QListWidget {
+ public:
+  explicit TFileListBox(QWidget* parent);
+
+  // Wildcard patterns separated by ";", matched without regard to letter case.
+  QString Mask() const { return mask_; }
+  void SetMask(const QString& mask);
+
+  QString Directory() const { return directory_; }
+  // Shows the files of another folder; the shown one is not read again.
+  void SetDirectory(const QString& directory);
+  // Reads the folder again: the ordinary files that match the mask and are not hidden (names
+  // beginning with "."), sorted without regard to case. The folder also becomes the process's
+  // current directory. Selections are cleared.
+  void Update();
+
+  // The full path of the focused item when that item is selected, otherwise empty.
+  QString FileName() const;
+
+  // The user changed the selection (by mouse or keys; refreshing and the program's own
+  // selecting do not count).
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnKeyUp;
+
+  // The program's own selecting, which OnClick does not report. SelectOnly focuses the row and
+  // makes it the only selected item; outside the list nothing is selected.
+  void SelectOnly(int row);
+  void SelectAllItems();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  bool Matches(const QString& name) const;
+
+  QString mask_ = "*.jpg;*.bmp;*.gif";
+  QString directory_;
+  bool quiet_ = false;  // set while the program itself changes the items or the selection
+};
+
+}  // namespace velto

@@ -1,0 +1,43 @@
+#pragma once
+// Unit preview: TPreviewForm, the small floating window that shows the file under the cursor of
+// the file list, shrunk by the main window's PreviewDivisor.
+
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+
+class QLabel;
+
+namespace velto {
+
+class TForm1;
+
+// The preview's size for a picture: each side divided by the divisor and rounded to the nearest
+// integer, halves to the even one; then kept between 1 x 1 and the available screen area.
+QSize PreviewSize(QSize picture, long double divisor, QSize available);
+
+class TPreviewForm : public QWidget {
+ public:
+  explicit TPreviewForm(TForm1& form);
+
+  // Stretches its picture over its own size; a released mouse button zooms.
+  QLabel* Image1;
+
+  // Loads a file into the picture. A failure raises and leaves the previous picture.
+  void LoadPicture(const QString& fileName);
+  const QImage& Picture() const { return picture_; }
+  // Image1 takes the picture's size divided by the divisor, and the window follows it.
+  void SizeImage(long double divisor);
+
+  void FormClose();
+  void Image1MouseUp(Qt::MouseButton button);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TForm1& form_;
+  QImage picture_;
+};
+
+}  // namespace velto

@@ -1,0 +1,99 @@
+#include "app/ui/resize.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/reg.h"
+#include "app/ui/DirectoryListBox.h"
+#include "app/ui/MenuCaptions.h"
+#include "app/ui/links.h"
+#include "app/ui/preview.h"
+#include "app/ui/slika.h"
+
+namespace velto {
+
+TForm1::TForm1() {
+  BuildWindow();
+  Guarded([this] { FormCreate(); });
+  Slikca = new TSlikca(this);
+  PreviewForm = new TPreviewForm(*this);
+  Timer2->start();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  VersionText = "1.5";
+  PreviewDivisor = 4.0L;
+  SiteAddress = kMakerSite;
+  WriteRegString(SettingsKey, "verzija", VersionText.toStdString());
+  LanguageNumber = 2;
+  FirstActivation = true;
+}
+
+void TForm1::FormActivate() {
+  if (!FirstActivation) return;
+  // Cleared first: an error box that a failing step shows takes the activation away and gives it
+  // back, and the start-up work must not run again then.
+  FirstActivation = false;
+  LoadLanguage(LanguageNumber);
+  ApplyLanguage();
+  NaloziRecent();
+  DirectoryListBox10->SetDirectory(Caption(M151));
+  Edit5->setText(QString::fromStdString(ReadRegString(SettingsKey, "pixels", "640")));
+}
+
+void TForm1::FormClose() { WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString()); }
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Guarded([this] { FormActivate(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  QMainWindow::closeEvent(event);
+}
+
+void TForm1::About1Click() {
+  QMessageBox box(QMessageBox::Information, "信息",
+                  "Velto Image Resizer 版本" + VersionText + "\n" + kCreditLine + "\n" + kMakerSiteForDisplay + "\n" +
+                      kMakerForumForDisplay + "\n\n访问官方网站？",
+                  QMessageBox::NoButton, this);
+  QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
+  box.addButton("取消", QMessageBox::RejectRole);
+  box.exec();
+  if (box.clickedButton() == ok) OpenAddress(SiteAddress);
+}
+
+void TForm1::M19Click() { close(); }
+
+void TForm1::Panel1Click() { OpenAddress(SiteAddress); }
+void TForm1::Image1Click() { OpenAddress(SiteAddress); }
+void TForm1::Image2Click() { OpenAddress(SiteAddress); }
+void TForm1::MM92Click() { OpenAddress(SiteAddress); }
+void TForm1::M95Click() { OpenAddress(kMakerForum); }
+void TForm1::HotLabel1Click() { OpenAddress(SiteAddress); }
+
+void TForm1::ShowError(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::NoButton, this);
+  box.addButton("确定", QMessageBox::AcceptRole);
+  box.exec();
+}
+
+void TForm1::ShowException(const std::exception& failure) { ShowError(QString::fromUtf8(failure.what())); }
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    ShowException(failure);
+  }
+}
+
+}  // namespace velto

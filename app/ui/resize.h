@@ -1,0 +1,349 @@
+#pragma once
+// Unit resize: TForm1, the main window. It holds the folder browser, the visible resize controls,
+// the two main menus, the hidden page control with every other command, and the handlers that
+// tie them to the batch driver, the settings store and the preview and viewer windows.
+//
+// The handlers are public and named after their controls and events, so that every behaviour is
+// reached by calling them; the widgets call them too. The window is built in the files
+// resize_*.cpp, one concern each.
+
+#include <QMainWindow>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "app/batch.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+
+namespace velto {
+
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TPreviewForm;
+class TRadioGroup;
+class TSlikca;
+
+inline constexpr const char* kApplicationTitle = "Velto Image Resizer";
+
+class TForm1 : public QMainWindow {
+ public:
+  // Builds the window, runs FormCreate, then creates the viewer and the preview windows.
+  TForm1();
+  ~TForm1() override;
+
+  // ---- Module values
+  QString VersionText;
+  long double PreviewDivisor = 4.0L;  // the preview shows the picture's size divided by this
+  QString SiteAddress;
+  int LanguageNumber = 2;
+  bool FirstActivation = true;
+  BatchState Batch;  // OutputPrefix
+
+  // ---- The visible window, top to bottom
+  QFrame* Panel1;  // the banner
+  QLabel* Image1;  // the banner's picture
+  QGroupBox* GroupBox2;
+  QWidget* Panel3;  // the folder browser
+  TDriveComboBox* DriveComboBox10;
+  TDirectoryListBox* DirectoryListBox10;
+  TFileListBox* FileListBox10;
+  QWidget* Panel2;  // the resize controls
+  QLabel* NewSizeLabel;
+  QLineEdit* Edit5;
+  QLabel* FastLabel;
+  QSlider* TrackBar4;
+  QLabel* SlowLabel;
+  QPushButton* Button14;
+  QProgressBar* ProgressBar1;
+  QStatusBar* StatusBar1;
+  QLabel* NoticePanel;  // the status bar's two panels
+  QLabel* CreditPanel;
+  QTimer* Timer2;
+
+  // ---- MainMenu2, the window's menu
+  QMenuBar* MainMenu2;
+  QAction* MM12;  // 预览图像
+  QAction* MM13;  // 查看图像
+  QMenu* MM15;    // 最近文件
+  QAction* M151;
+  QAction* M152;
+  QAction* M153;
+  QAction* M154;
+  QAction* M155;
+  QMenu* SpecialFolders1;  // 特殊文件夹
+  QAction* MyPictures1;
+  QAction* MyDocuments1;
+  QAction* RecentFiles1;
+  QAction* Desktop1;
+  QAction* MM19;  // 退出
+  QAction* MM92;  // the maker's site
+  QAction* Onlineforum1;
+  QAction* About1;
+
+  // ---- MainMenu1: built, never attached to the window
+  std::unique_ptr<QMenuBar> MainMenu1;
+  QMenu* M1;  // 文件
+  QAction* M12;
+  QAction* M13;
+  QAction* M11;
+  QMenu* M15;
+  QAction* Mo151;
+  QAction* Mo152;
+  QAction* Mo153;
+  QAction* Mo154;
+  QAction* Mo155;
+  QAction* M19;
+  QMenu* M2;  // 调整
+  QAction* M21;
+  QAction* M22;
+  QAction* M23;
+  QMenu* M3;  // 转换
+  QAction* M38;
+  QAction* M35;
+  QAction* M31;
+  QAction* M32;
+  QMenu* M4;  // 旋转, invisible
+  QAction* M41;
+  QAction* M42;
+  QMenu* M7;  // 语言; its items are found by their object names (M71, Czech1, Language46, ...)
+  QAction* M79;
+  QMenu* M9;  // 帮助
+  QAction* M91;
+  QAction* M92;
+  QAction* M99;
+
+  // ---- PopupMenu1, the file list's
+  QMenu* PopupMenu1;
+  QAction* P1;
+
+  // ---- PageControl1: created invisible, never shown; page indices as its handlers select them
+  QTabWidget* PageControl1;
+  QWidget* JpgPage;  // 0
+  QLabel* Label2;
+  QLineEdit* Edit2;
+  QLabel* Label21;
+  QSlider* TrackBar2;
+  QLabel* Label22;
+  QSlider* TrackBar9;
+  QPushButton* Button2;
+  QWidget* GifPage;  // 1
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QLabel* Label11;
+  QSlider* TrackBar1;
+  QLabel* Label12;
+  QPushButton* Button1;
+  QWidget* BmpPage;  // 2
+  QLabel* Label5;
+  QLineEdit* Edit3;
+  QLabel* Label31;
+  QSlider* TrackBar3;
+  QLabel* Label32;
+  QPushButton* Button3;
+  QWidget* TabSheet3;  // 3, about
+  QLabel* Label3;
+  QLabel* Label4;
+  QPlainTextEdit* Memo1;
+  QLabel* HotLabel1;
+  QLabel* Label6;
+  QPlainTextEdit* Memo2;
+  QComboBox* ComboBox1;
+  QWidget* TabSheet4;  // 4, help
+  QGroupBox* GroupBox1;
+  QPlainTextEdit* Memo3;
+  QPushButton* Button12;
+  QPushButton* Button11;
+  QWidget* GifToJpgPage;  // 5
+  QPushButton* Button4;
+  QWidget* JpgToGifPage;  // 6
+  QPushButton* Button5;
+  QWidget* BmpToJpgPage;  // 7
+  QPushButton* Button6;
+  QWidget* BmpToGifPage;  // 8
+  QPushButton* Button7;
+  QWidget* TabSheet10;  // 9, rotate
+  TRadioGroup* Radio2;
+  QPushButton* Button8;
+  QWidget* TabSheet12;  // 10, JPEG quality
+  QLabel* Label15;
+  QSlider* TrackBar7;
+  QLabel* Label16;
+  QPushButton* Button10;
+  QWidget* TabSheet13;  // 11, grayscale
+  QPushButton* Button13;
+  QWidget* OptionsPage;  // 12
+  TRadioGroup* Radio1;
+  QGroupBox* QualityGroup;
+  QLabel* Label19;
+  QSlider* TrackBar10;
+  QLabel* Label20;
+  QCheckBox* CheckBox1;
+
+  // ---- The other two windows
+  TSlikca* Slikca;
+  TPreviewForm* PreviewForm;
+
+  // ---- Start, close, about and links
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void About1Click();
+  void M19Click();
+  void Panel1Click();
+  void Image1Click();
+  void Image2Click();
+  void MM92Click();
+  void M95Click();
+  void HotLabel1Click();
+  void HotLabel1MouseDown();
+  void HotLabel1MouseUp();
+  void M99Click();
+
+  // ---- Resize
+  void Button14Click();
+  void Button9Click();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void M21Click();
+  void M22Click();
+  void M23Click();
+
+  // ---- Folder browser and recent folders
+  void Osvezi();
+  void P1Click();
+  void FileListBox10KeyUp(int key, Qt::KeyboardModifiers modifiers);
+  void AddFolderToRecent();
+  void NaloziRecent();
+  void Mo151Click();
+  void Mo152Click();
+  void Mo153Click();
+  void Mo154Click();
+  void Mo155Click();
+  void MyPictures1Click();
+  void MyDocuments1Click();
+  void RecentFiles1Click();
+  void Desktop1Click();
+
+  // ---- Conversions, rotation, JPEG quality, grayscale
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void M38Click();
+  void M35Click();
+  void M31Click();
+  void M32Click();
+  void Button8Click();
+  void M41Click();
+  void M42Click();
+  void TrackBar7Change();
+  void Button10Click();
+  void Button13Click();
+
+  // ---- Preview and viewer
+  void FileListBox10Click();
+  void FileListBox10DblClick();
+  void M12Click();
+  void M13Click();
+  void Timer2Timer();
+  void Preview(const QString& fileName);
+
+  // ---- Interface languages
+  void LoadLanguage(int number);
+  void ApplyLanguage();
+  void ComboBox1Change();
+  void M11Click();
+  void M91Click();
+  void M79Click();
+  void Button11Click();
+  void Button12Click();
+  void M71Click() { SwitchLanguage(1); }
+  void M72Click() { SwitchLanguage(2); }
+  void German2Click() { SwitchLanguage(3); }
+  void Spanish1Click() { SwitchLanguage(4); }
+  void Portuguese1Click() { SwitchLanguage(5); }
+  void Polish1Click() { SwitchLanguage(6); }
+  void Dutch1Click() { SwitchLanguage(7); }
+  void Slovak1Click() { SwitchLanguage(8); }
+  void Norwegian1Click() { SwitchLanguage(9); }
+  void Hungarian1Click() { SwitchLanguage(10); }
+  void Finnish1Click() { SwitchLanguage(11); }
+  void French3Click() { SwitchLanguage(12); }
+  void French2Click() { SwitchLanguage(13); }
+  void French1Click() { SwitchLanguage(14); }
+  void Chinesetraditional1Click() { SwitchLanguage(15); }
+  void Language19Click() { SwitchLanguage(19); }
+  void Language21Click() { SwitchLanguage(21); }
+  void Language22Click() { SwitchLanguage(22); }
+  void Language23Click() { SwitchLanguage(23); }
+  void Language24Click() { SwitchLanguage(24); }
+  void Language28Click() { SwitchLanguage(28); }
+  void Language29Click() { SwitchLanguage(29); }
+  void Language30Click() { SwitchLanguage(30); }
+  void Language38Click() { SwitchLanguage(38); }
+  void Language40Click() { SwitchLanguage(40); }
+  void Language46Click() { SwitchLanguage(46); }
+  void Catalan1Click() { SwitchLanguage(47); }
+  void Language49Click() { SwitchLanguage(49); }
+  void Czech1Click() { SwitchLanguage(50); }
+  void Language53Click() { SwitchLanguage(53); }
+  void Language58Click() { SwitchLanguage(58); }
+  void Language61Click() { SwitchLanguage(61); }
+
+  // ---- Errors: the program's error box, captioned with the application title
+  void ShowError(const QString& message);
+  void ShowException(const std::exception& failure);
+  // Runs a handler; an exception it raises ends it and is shown in the error box.
+  void Guarded(const std::function<void()>& handler);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class WindowHost;
+
+  void BuildWindow();
+  void BuildMainMenu2();
+  void BuildMainMenu1();
+  void BuildLanguageMenu();
+  void BuildPages();
+  void BuildResizePages();
+  void BuildAboutAndHelpPages();
+  void BuildCommandPages();
+  void ConnectBrowser();
+
+  // The batch commands: the hidden controls in, the driver run, what it changed written back.
+  BatchControls ReadControls() const;
+  void WriteBackControls(const BatchControls& controls);
+  void RunCommand(BatchCommand command);
+
+  void SwitchLanguage(int number);
+  void OpenRecent(const QAction* item);
+  void OpenShellFolder(const char* valueName);
+  // HotLabel1 and Label6 span the page control with their text centred.
+  void CentreOnPageControl(QLabel* label);
+
+  std::unique_ptr<BatchHost> host_;  // a WindowHost, made by the first command
+};
+
+}  // namespace velto

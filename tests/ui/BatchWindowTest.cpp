@@ -1,0 +1,205 @@
+// The batch commands as the window runs them: the visible resize end to end on a real folder,
+// the overwrite question, a failing file, and the hidden pages' commands reading their controls.
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+
+#include "UiTestSupport.h"
+#include "app/messages.h"
+#include "app/ui/DirectoryListBox.h"
+#include "app/ui/FileListBox.h"
+#include "app/ui/MenuCaptions.h"
+#include "app/ui/RadioGroup.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+class BatchWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<UiSandbox> sandbox_;
+  std::unique_ptr<TForm1> form_;
+  QString folder_;
+
+  void Open() {
+    form_ = std::make_unique<TForm1>();
+    QVERIFY(Start(*form_));
+    form_->DirectoryListBox10->SetDirectory(folder_);
+  }
+  void SelectOnly(const QStringList& names) {
+    TFileListBox& list = *form_->FileListBox10;
+    list.clearSelection();
+    for (const QString& name : names) {
+      const QList<QListWidgetItem*> found = list.findItems(name, Qt::MatchExactly);
+      QVERIFY2(found.size() == 1, qPrintable(name));
+      found[0]->setSelected(true);
+    }
+  }
+  QString In(const QString& name) const { return folder_ + "/" + name; }
+
+ private slots:
+  void init() {
+    sandbox_ = std::make_unique<UiSandbox>();
+    folder_ = sandbox_->Folder("photos");
+  }
+  void cleanup() {
+    form_.reset();
+    sandbox_.reset();
+  }
+
+  void mainResize_data() {
+    QTest::addColumn<int>("grade");
+    QTest::newRow("fast") << 0;
+    QTest::newRow("quality") << 1;
+  }
+  void mainResize() {
+    QFETCH(int, grade);
+    WriteImage(In("big.jpg"), 400, 300);
+    WriteImage(In("Tall.BMP"), 50, 100);
+    WriteImage(In("skip.jpg"), 64, 48);
+    Open();
+    SelectOnly({"big.jpg", "Tall.BMP"});
+    form_->Edit5->setText("200");
+    form_->TrackBar4->setValue(grade);
+
+    // Events go on during the batch: this runs while the progress bar shows.
+    bool progressSeen = false;
+    QTimer::singleShot(0, form_.get(), [&] { progressSeen = form_->ProgressBar1->isVisible(); });
+    QTest::mouseClick(form_->Button14, Qt::LeftButton);
+
+    QVERIFY(progressSeen);
+    QCOMPARE(ImageSize(In("resized/big.jpg")), QSize(200, 150));
+    QCOMPARE(ImageSize(In("resized/Tall.BMP")), QSize(100, 200));
+    QVERIFY(!QFile::exists(In("resized/skip.jpg")));
+    QCOMPARE(ImageSize(In("big.jpg")), QSize(400, 300));
+    QVERIFY(form_->ProgressBar1->isHidden());
+    QCOMPARE(Caption(form_->M151), folder_);
+    for (const QLineEdit* size : {form_->Edit1, form_->Edit2, form_->Edit3}) QCOMPARE(size->text(), QString("200"));
+    for (const QSlider* slider : {form_->TrackBar1, form_->TrackBar2, form_->TrackBar3})
+      QCOMPARE(slider->value(), grade);
+    QVERIFY(form_->Button14->isEnabled());
+  }
+
+  void overwrite_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("Cancel touches nothing") << "取消" << QSize(400, 300);
+    QTest::newRow("OK writes over the file") << "确定" << QSize(100, 75);
+  }
+  void overwrite() {
+    QFETCH(QString, answer);
+    QFETCH(QSize, after);
+    WriteImage(In("photo.jpg"), 400, 300);
+    Open();
+    SelectOnly({"photo.jpg"});
+    form_->Edit5->setText("100");
+    form_->Radio1->SetItemIndex(2);
+    BoxAnswerer answerer(answer);
+    form_->Button14Click();
+
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].title, QString("确认"));
+    QCOMPARE(answerer.seen[0].text, QString(appmsg::kOverwriteQuestion));
+    QCOMPARE(ImageSize(In("photo.jpg")), after);
+    QVERIFY(!QFileInfo::exists(In("resized")));
+    const bool ran = after != QSize(400, 300);
+    QCOMPARE(Caption(form_->M151), ran ? folder_ : sandbox_->HomeText());
+    QVERIFY(form_->ProgressBar1->isHidden());
+  }
+
+  // The second file of three fails: the first output stays, the third file is not reached, and
+  // the progress bar stays at 1 of 3.
+  void failingFileEndsTheBatch() {
+    WriteImage(In("a.jpg"), 80, 60);
+    WriteBytes(In("b.jpg"), QByteArray("\xff\xd8\xff\xe0 damaged", 14));
+    WriteImage(In("c.jpg"), 80, 60);
+    Open();
+    SelectOnly({"a.jpg", "b.jpg", "c.jpg"});
+    form_->Edit5->setText("40");
+    BoxAnswerer answerer("确定");
+    form_->Button14Click();
+
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].title, QString("Velto Image Resizer"));
+    QVERIFY2(answerer.seen[0].text.startsWith("JPEG 错误 #"), qPrintable(answerer.seen[0].text));
+    QCOMPARE(ImageSize(In("resized/a.jpg")), QSize(40, 30));
+    QVERIFY(!QFile::exists(In("resized/b.jpg")));
+    QVERIFY(!QFile::exists(In("resized/c.jpg")));
+    QVERIFY(form_->ProgressBar1->isVisible());
+    QCOMPARE(form_->ProgressBar1->value(), 1);
+    QCOMPARE(form_->ProgressBar1->maximum(), 3);
+  }
+
+  void sizeThatIsNoNumber() {
+    WriteImage(In("a.jpg"), 80, 60);
+    Open();
+    SelectOnly({"a.jpg"});
+    form_->Edit5->setText("abc");
+    BoxAnswerer answerer("确定");
+    form_->Button14Click();
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].text, QString("'abc' 并非有效的整数值"));
+    QVERIFY(!QFileInfo::exists(In("resized")));
+    QCOMPARE(form_->Edit2->text(), QString("abc"));  // copied before the size was read
+  }
+
+  void keepDate() {
+    WriteImage(In("a.jpg"), 80, 60);
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    {
+      QFile source(In("a.jpg"));
+      QVERIFY(source.open(QIODevice::ReadWrite));
+      QVERIFY(source.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    Open();
+    SelectOnly({"a.jpg"});
+    form_->Edit5->setText("40");
+    form_->CheckBox1->setChecked(true);
+    form_->Button14Click();
+    QCOMPARE(QFileInfo(In("resized/a.jpg")).lastModified(), old);
+  }
+
+  // The hidden pages' commands: each reads its own controls and writes where its row says.
+  void hiddenPageCommands_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("radio2");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("JPG tab") << 0 << "photo.jpg" << 0 << "mini-photo.jpg" << QSize(100, 75);
+    QTest::newRow("BMP tab") << 1 << "scan.bmp" << 0 << "mini-scan.bmp" << QSize(100, 50);
+    QTest::newRow("BMP -> JPG") << 2 << "scan.bmp" << 0 << "scan.bmp.jpg" << QSize(200, 100);
+    QTest::newRow("rotate left") << 3 << "photo.jpg" << 1 << "left-photo.jpg" << QSize(300, 400);
+    QTest::newRow("rotate upside down") << 3 << "scan.bmp" << 2 << "180-scan.bmp" << QSize(200, 100);
+    QTest::newRow("JPEG quality") << 4 << "photo.jpg" << 0 << "q-photo.jpg" << QSize(400, 300);
+    QTest::newRow("grayscale") << 5 << "photo.jpg" << 0 << "bw-photo.jpg" << QSize(400, 300);
+  }
+  void hiddenPageCommands() {
+    QFETCH(int, command);
+    QFETCH(QString, source);
+    QFETCH(int, radio2);
+    QFETCH(QString, output);
+    QFETCH(QSize, size);
+    WriteImage(In("photo.jpg"), 400, 300);
+    WriteImage(In("scan.bmp"), 200, 100);
+    Open();
+    SelectOnly({source});
+    form_->Radio1->SetItemIndex(0);
+    form_->Radio2->SetItemIndex(radio2);
+    form_->Edit2->setText("100");
+    form_->Edit3->setText("100");
+    QPushButton* const buttons[] = {form_->Button2, form_->Button3,  form_->Button6,
+                                    form_->Button8, form_->Button10, form_->Button13};
+    buttons[command]->click();
+    QCOMPARE(ImageSize(In(output)), size);
+    QVERIFY(form_->FileListBox10->findItems(output, Qt::MatchExactly).size() == 1);  // refreshed
+  }
+};
+
+VELTO_UI_TEST_MAIN(BatchWindowTest)
+#include "BatchWindowTest.moc"

@@ -1,0 +1,194 @@
+// The preview window and the viewer: sizes by the divisor and its zoom, the check marks of the
+// preview items, the viewer's size against the screen, and failures that change nothing.
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "UiTestSupport.h"
+#include "app/reg.h"
+#include "app/ui/DirectoryListBox.h"
+#include "app/ui/FileListBox.h"
+#include "app/ui/preview.h"
+#include "app/ui/slika.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+class PreviewTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<UiSandbox> sandbox_;
+  std::unique_ptr<TForm1> form_;
+  QString folder_;
+
+  // Clicks the item as the user does, which selects it, focuses it and loads the preview.
+  void ClickItem(const QString& name) {
+    TFileListBox& list = *form_->FileListBox10;
+    const QList<QListWidgetItem*> found = list.findItems(name, Qt::MatchExactly);
+    QVERIFY(found.size() == 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found[0]).center());
+    QVERIFY(found[0]->isSelected());
+  }
+  void DoubleClickItem(const QString& name) {
+    TFileListBox& list = *form_->FileListBox10;
+    const QPoint at = list.visualItemRect(list.findItems(name, Qt::MatchExactly).at(0)).center();
+    // A double click as the system delivers it: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  }
+  QSize PreviewShown() const {
+    if (form_->PreviewForm->size() != form_->PreviewForm->Image1->size()) return QSize(-1, -1);  // must follow it
+    return form_->PreviewForm->Image1->size();
+  }
+
+ private slots:
+  void init() {
+    sandbox_ = std::make_unique<UiSandbox>();
+    folder_ = sandbox_->Folder("pictures");
+    WriteImage(folder_ + "/photo.jpg", 400, 300);
+    WriteImage(folder_ + "/wide.jpg", 200, 100);
+    WriteImage(folder_ + "/huge.bmp", 3000, 2000);
+    WriteBytes(folder_ + "/broken.jpg", "not a JPEG file");
+    WriteBytes(folder_ + "/anim.gif", "GIF89a");
+    WriteRegString(SettingsKey, "Recent1", folder_.toStdString());
+    form_ = std::make_unique<TForm1>();
+    QVERIFY(Start(*form_));
+    QTRY_VERIFY(form_->PreviewForm->isVisible());  // the start-up timer
+  }
+  void cleanup() {
+    form_.reset();
+    sandbox_.reset();
+  }
+
+  void previewZoom_data() {
+    QTest::addColumn<QList<int>>("buttons");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("divisor 4") << QList<int>{} << QSize(100, 75);
+    QTest::newRow("left: divisor 6") << QList<int>{Qt::LeftButton} << QSize(67, 50);
+    QTest::newRow("right: divisor 2.8") << QList<int>{Qt::RightButton} << QSize(143, 107);
+    QTest::newRow("middle restores 4") << QList<int>{Qt::LeftButton, Qt::LeftButton, Qt::MiddleButton}
+                                       << QSize(100, 75);
+    QTest::newRow("right then left: 4.2") << QList<int>{Qt::RightButton, Qt::LeftButton} << QSize(95, 71);
+  }
+  void previewZoom() {
+    QFETCH(QList<int>, buttons);
+    QFETCH(QSize, size);
+    ClickItem("photo.jpg");
+    QCOMPARE(form_->PreviewForm->Picture().size(), QSize(400, 300));
+    for (int button : buttons) QTest::mouseClick(form_->PreviewForm->Image1, Qt::MouseButton(button));
+    QCOMPARE(PreviewShown(), size);
+  }
+
+  // Files that do not load, and a click that leaves the focused item unselected, keep the
+  // picture and only apply the divisor again.
+  void failedLoadsKeepThePicture() {
+    ClickItem("photo.jpg");
+    QTest::mouseClick(form_->PreviewForm->Image1, Qt::LeftButton);
+    form_->PreviewDivisor = 2.0L;
+    for (const char* name : {"broken.jpg", "anim.gif"}) {
+      ClickItem(name);
+      QCOMPARE(form_->PreviewForm->Picture().size(), QSize(400, 300));
+      QCOMPARE(PreviewShown(), QSize(200, 150));
+    }
+    form_->PreviewDivisor = 4.0L;
+    TFileListBox& list = *form_->FileListBox10;
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list.visualItemRect(list.currentItem()).center());  // toggles it off
+    QVERIFY(form_->FileListBox10->FileName().isEmpty());
+    QCOMPARE(PreviewShown(), QSize(100, 75));
+  }
+
+  void previewSize_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<double>("divisor");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("halves to even") << QSize(10, 6) << 4.0 << QSize(2, 2);
+    QTest::newRow("2.5 and 3.5") << QSize(5, 7) << 2.0 << QSize(2, 4);
+    QTest::newRow("no picture") << QSize(0, 0) << 4.0 << QSize(1, 1);
+    QTest::newRow("huge divisor") << QSize(400, 300) << 1e9 << QSize(1, 1);
+    QTest::newRow("tiny divisor") << QSize(400, 300) << 1e-9 << QSize(1024, 700);
+    QTest::newRow("zero divisor") << QSize(400, 300) << 0.0 << QSize(1024, 700);
+  }
+  void previewSize() {
+    QFETCH(QSize, picture);
+    QFETCH(double, divisor);
+    QFETCH(QSize, size);
+    QCOMPARE(PreviewSize(picture, divisor, QSize(1024, 700)), size);
+  }
+
+  void previewToggle() {
+    QVERIFY(form_->M12->isChecked() && form_->MM12->isChecked());
+    ClickItem("photo.jpg");
+    form_->MM12->trigger();
+    QVERIFY(!form_->PreviewForm->isVisible());
+    QVERIFY(!form_->M12->isChecked() && !form_->MM12->isChecked());
+    form_->PreviewDivisor = 8.0L;
+    form_->M12Click();
+    QVERIFY(form_->PreviewForm->isVisible());
+    QVERIFY(form_->M12->isChecked() && form_->MM12->isChecked());
+    QCOMPARE(PreviewShown(), QSize(50, 38));  // sized, not loaded again
+    // Closed by its own frame: hidden, marks cleared, still there.
+    form_->PreviewForm->close();
+    QVERIFY(!form_->M12->isChecked() && !form_->MM12->isChecked());
+    form_->MM12->trigger();
+    QVERIFY(form_->PreviewForm->isVisible());
+  }
+
+  void viewerSize_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("viewer");
+    QTest::newRow("fits") << QSize(200, 100) << QSize(209, 128);
+    QTest::newRow("larger than the screen") << QSize(3000, 2000) << QSize(1015, 740);
+    QTest::newRow("as wide as the screen") << QSize(1024, 100) << QSize(1015, 128);
+    QTest::newRow("as high as the screen") << QSize(100, 768) << QSize(109, 740);
+  }
+  void viewerSize() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, viewer);
+    QCOMPARE(ViewerSize(picture, QSize(1024, 768)), viewer);
+  }
+
+  void viewerOpensCentredAndHidesOnClick() {
+    TSlikca& viewer = *form_->Slikca;
+    DoubleClickItem("wide.jpg");
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(viewer.size(), QSize(209, 128));
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QVERIFY((viewer.frameGeometry().center() - desktop.center()).manhattanLength() <= 2);
+    QCOMPARE(viewer.ScrollBox->horizontalScrollBar()->maximum(), 0);
+    QTest::mouseClick(viewer.Image1, Qt::LeftButton);
+    QVERIFY(!viewer.isVisible());
+  }
+
+  void viewerScrollsALargePicture() {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ClickItem("huge.bmp");
+    form_->M13Click();
+    TSlikca& viewer = *form_->Slikca;
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(viewer.size(), QSize(screen.width() - 9, screen.height() - 28));
+    QCOMPARE(viewer.PictureSize(), QSize(3000, 2000));
+    QVERIFY(viewer.ScrollBox->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(viewer.ScrollBox->verticalScrollBar()->maximum() > 0);
+  }
+
+  void viewerIgnoresFailedLoads() {
+    TSlikca& viewer = *form_->Slikca;
+    DoubleClickItem("broken.jpg");
+    QVERIFY(!viewer.isVisible());
+    DoubleClickItem("wide.jpg");
+    viewer.hide();
+    const QSize before = viewer.size();
+    DoubleClickItem("anim.gif");
+    QVERIFY(!viewer.isVisible());
+    QCOMPARE(viewer.size(), before);
+    QCOMPARE(viewer.PictureSize(), QSize(200, 100));
+  }
+};
+
+VELTO_UI_TEST_MAIN(PreviewTest)
+#include "PreviewTest.moc"
