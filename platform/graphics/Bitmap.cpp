@@ -45,11 +45,12 @@ void FillWhite(Dib& dib, int32_t fromX, int32_t fromY) {
   PixelWriter writer(dib);
   for (int32_t y = 0; y < dib.height; ++y) {
     uint8_t* row = dib.Row(y);
-    if (y >= fromY && dib.format == DibFormat::Bgr24) {
-      std::memset(row, 0xFF, 3 * static_cast<size_t>(dib.width));
+    const int32_t startX = y >= fromY ? 0 : fromX;
+    if (dib.format == DibFormat::Bgr24) {
+      std::memset(row + 3 * static_cast<size_t>(startX), 0xFF, 3 * static_cast<size_t>(dib.width - startX));
       continue;
     }
-    for (int32_t x = y >= fromY ? 0 : fromX; x < dib.width; ++x) writer.Put(row, x, white);
+    for (int32_t x = startX; x < dib.width; ++x) writer.Put(row, x, white);
   }
 }
 
