@@ -95,7 +95,7 @@ bool TGIFEncoder::NextSpan() {
 
 // ---- TLZWEncoder
 
-inline void TLZWEncoder::EmitCode(int code) {
+void TLZWEncoder::EmitCode(int code) {
   TGIFEncoder::EmitCode(code);
   if (NextFree > MaxCodeForWidth || JustCleared) {
     if (JustCleared) {

@@ -1,0 +1,57 @@
+// Reading a GIF stream: the image, its frames and their pixels.
+
+#include <algorithm>
+
+#include "gif/GIFControlExtension.h"
+#include "gif/GIFImage.h"
+#include "gif/coding/GIFErrors.h"
+#include "gif/coding/LzwDecoder.h"
+
+namespace velto {
+
+void TGIFImage::LoadFromStream(TStream& stream) {
+  Progress(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::kLoading);
+  Reset();
+  const int64_t start = stream.Position();
+  try {
+    screenHeader_->LoadFromStream(stream);
+    frames_->LoadFromStream(stream, nullptr);
+    TGIFTrailer(this).LoadFromStream(stream);
+  } catch (...) {
+    // The frames read so far stay; the stream goes back to where the image began.
+    stream.SetPosition(start);
+    Progress(this, TProgressStage::psEnding, 0, true, TRect{}, gifmsg::kLoading);
+    throw;
+  }
+  Progress(this, TProgressStage::psEnding, 100, true, TRect{}, gifmsg::kLoading);
+}
+
+void TGIFSubImage::LoadFromStream(TStream& stream) {
+  Reset();
+  extensionBlocks_.LoadFromStream(stream, this);
+
+  uint8_t next;
+  if (!ReadByte(stream, next)) return;  // a frame of extensions only
+  StepBack(stream);
+  if (next == kTrailerByte || next == 0) return;
+
+  ReadRecord(stream, Placement);
+  if (Placement.Width == 0 || Placement.Height == 0) {
+    Placement.Width = static_cast<uint16_t>(parentImage_ ? parentImage_->Width() : 0);
+    Placement.Height = static_cast<uint16_t>(parentImage_ ? parentImage_->Height() : 0);
+    ReportWarning(kGIFWarningSeverity, gifmsg::kFrameOutsideScreen);
+  }
+  if (Placement.PlacementFlags & kColorTablePresent)
+    localColors_.LoadEntries(stream, ColorTableEntries(Placement.PlacementFlags));
+  DecodePixels(stream);
+}
+
+void TGIFSubImage::DecodePixels(TStream& stream) {
+  AllocatePixels();
+  const uint8_t fill = hasTransparency_ && controlBlock_ ? controlBlock_->ControlRecord.TransparentIndex : 0;
+  std::fill(pixelBuffer_.begin(), pixelBuffer_.end(), fill);
+  DecodeImageData(stream, pixelBuffer_.empty() ? nullptr : pixelBuffer_.data(), Width(), Height(), IsInterlaced(),
+                  [this](const std::string& message) { ReportWarning(kGIFWarningSeverity, message); });
+}
+
+}  // namespace velto
