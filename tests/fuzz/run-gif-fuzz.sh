@@ -15,10 +15,11 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 cap="-DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 
 # The libraries, instrumented for coverage; the fuzz target itself stays out of the normal build.
+mkdir -p "$build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize $cap" \
-  -DVELTO_WITH_GUI=OFF -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCH=OFF > "$build.configure.log"
+  -DVELTO_WITH_GUI=OFF -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCH=OFF > "$build/configure.log"
 cmake --build "$build" --target velto_gif
 
 clang++ -std=c++20 -g -O1 -fsanitize=fuzzer $sanitize $cap -I"$root" \
