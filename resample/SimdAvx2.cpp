@@ -1,7 +1,8 @@
 // The passes on 16 float lanes, two AVX2 registers side by side: the wider the group of rows a
 // contributor's weight is applied to, the less each multiply-add pays for fetching the weight
 // and its pixel's address. This file alone is compiled for AVX2 and is only called after the
-// processor has been asked; no FMA: a fused multiply-add would change the bytes.
+// processor has been asked. No FMA: the sums are to be the plain float ones TrustedDistance.cpp
+// reasons about, the product and the sum each rounded.
 
 #include <immintrin.h>
 
@@ -30,10 +31,14 @@ struct VecAvx2 {
   friend VecAvx2 operator*(VecAvx2 a, VecAvx2 b) { return {_mm256_mul_ps(a.lo, b.lo), _mm256_mul_ps(a.hi, b.hi)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
-  // nearest with ties to even.
-  void StoreBytes(uint8_t* out) const {
-    const __m128i shortsLo = ToShorts(lo), shortsHi = ToShorts(hi);
+  // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped
+  // value lies at least trusted from the whole number it became (the difference is exact in
+  // 0..255).
+  unsigned StoreBytes(uint8_t* out, VecAvx2 trusted) const {
+    __m128i shortsLo, shortsHi;
+    const unsigned doubtful = ToShorts(lo, trusted.lo, shortsLo) | ToShorts(hi, trusted.hi, shortsHi) << 8;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(shortsLo, shortsHi));
+    return doubtful;
   }
 
   // 8 bytes of 16 rows at offset into out[value * 16 + row], as floats.
@@ -47,10 +52,13 @@ struct VecAvx2 {
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
   }
 
-  static __m128i ToShorts(__m256 v) {
+  // Half of StoreBytes: the 8 lanes of v as shorts, and which of them are doubtful.
+  static unsigned ToShorts(__m256 v, __m256 trusted, __m128i& shorts) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     const __m256i words = _mm256_cvtps_epi32(clamped);
-    return _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    shorts = _mm_packs_epi32(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(clamped, _mm256_cvtepi32_ps(words)));
+    return unsigned(_mm256_movemask_ps(_mm256_cmp_ps(distance, trusted, _CMP_GE_OQ)));
   }
 
   // 8 bytes of 8 rows into out[value * 16 + row], rows 0..7 of the 16 lanes.

@@ -1,8 +1,11 @@
 #pragma once
 // The two passes written once over a small vector type V, compiled once per instruction set
 // (SimdSse2.cpp, SimdAvx2.cpp). Every lane keeps its own float accumulator and adds its
-// contributors in list order with a separate multiply and add, exactly as the reference does,
-// so the bytes are the reference's whatever the lane count.
+// contributors in list order in plain float arithmetic, the product and the sum each rounded to
+// a float. That sum can stray a few float steps from the defined one, which rounds once per
+// contributor; a lane whose sum, clamped to 0..255, lies closer to a whole number than the list's
+// trusted distance (TrustedDistance.h) has the defined byte, and every other byte is taken from
+// the reference (ReferenceByte.h). So the bytes are the reference's whatever the lane count.
 //
 // The passes have internal linkage and use no library templates: a function compiled for AVX2
 // must never be the copy the linker keeps for a caller that runs without it.
@@ -10,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "resample/AccumulatorToByte.h"
 #include "resample/Contributor.h"
+#include "resample/ReferenceByte.h"
 
 namespace velto {
 
@@ -23,6 +26,7 @@ struct HorizontalJob {
   int rowBegin, rowEnd;
   const Contributor* items;  // the column lists, list i at items[starts[i] .. starts[i + 1])
   const size_t* starts;
+  const float* trusted;  // TrustedDistance of each list
   int dstWidth;
   float* scratch;  // 3 * srcWidth * lanes floats
   uint8_t* work;
@@ -35,6 +39,7 @@ struct VerticalJob {
   size_t workStride;
   const Contributor* items;  // the row lists
   const size_t* starts;
+  const float* trusted;  // TrustedDistance of each list
   int dstHeight;
   size_t xBegin, xEnd;
   uint8_t* dst;
@@ -67,19 +72,45 @@ struct PixelSums {
   }
 
   // Step V, then byte b, g, r of lane k into rows[k] at column, for the first valid lanes.
-  void Store(uint8_t* const* rows, int valid, size_t column) const {
+  // Returns the bytes the sums cannot settle (see V::StoreBytes), bit byte * kLanes + k for
+  // byte b, g, r (0, 1, 2) of lane k.
+  uint64_t Store(uint8_t* const* rows, int valid, size_t column, V trusted) const {
     uint8_t bytes[kPixelBytes * V::kLanes];
-    b.StoreBytes(bytes);
-    g.StoreBytes(bytes + V::kLanes);
-    r.StoreBytes(bytes + 2 * V::kLanes);
+    const uint64_t doubtful = uint64_t{b.StoreBytes(bytes, trusted)} |
+                              uint64_t{g.StoreBytes(bytes + V::kLanes, trusted)} << V::kLanes |
+                              uint64_t{r.StoreBytes(bytes + 2 * V::kLanes, trusted)} << 2 * V::kLanes;
     for (int lane = 0; lane < valid; ++lane) {
       uint8_t* out = rows[lane] + kPixelBytes * column;
       out[0] = bytes[lane];
       out[1] = bytes[V::kLanes + lane];
       out[2] = bytes[2 * V::kLanes + lane];
     }
+    const uint64_t lanes = (uint64_t{1} << valid) - 1;
+    return doubtful & (lanes | lanes << V::kLanes | lanes << 2 * V::kLanes);
   }
 };
+
+// The bytes of target pixel i set in doubtful (as PixelSums::Store numbers them), as the
+// reference makes them. Rarely needed, so kept out of the loops.
+template <int kLanes>
+[[gnu::cold, gnu::noinline]] void ReferencePixels(uint64_t doubtful, const HorizontalJob& job, int i,
+                                                  const uint8_t* const* in, uint8_t* const* out) {
+  const Contributor* first = job.items + job.starts[i];
+  const Contributor* last = job.items + job.starts[i + 1];
+  for (; doubtful != 0; doubtful &= doubtful - 1) {
+    const int bit = __builtin_ctzll(doubtful), lane = bit % kLanes, b = bit / kLanes;
+    out[lane][kPixelBytes * size_t(i) + size_t(b)] = ReferenceByte(first, last, in[lane] + b, kPixelBytes);
+  }
+}
+
+// Target pixel i of the rows in[0..valid-1], stored at column i of out[0..valid-1]: the float sums
+// where they can be trusted, the reference's bytes for the others.
+template <class V>
+void StorePixel(const PixelSums<V>& sums, const HorizontalJob& job, int i, const uint8_t* const* in,
+                uint8_t* const* out, int valid) {
+  const uint64_t doubtful = sums.Store(out, valid, size_t(i), V::Broadcast(job.trusted[i]));
+  if (doubtful != 0) ReferencePixels<V::kLanes>(doubtful, job, i, in, out);
+}
 
 // Horizontal pass, V::kLanes source rows at a time, one row per lane. The rows' bytes are first
 // turned into floats and interleaved, so that one contributor is three vector loads, whatever
@@ -117,15 +148,34 @@ void HorizontalPass(const HorizontalJob& job) {
       }
       for (; n0 < end0; ++n0) left.Add(t, job.items[n0]);
       for (; n1 < end1; ++n1) right.Add(t, job.items[n1]);
-      left.Store(out, valid, size_t(i));
-      right.Store(out, valid, size_t(i) + 1);
+      StorePixel(left, job, i, in, out, valid);
+      StorePixel(right, job, i + 1, in, out, valid);
     }
     if (i < job.dstWidth) {
       PixelSums<V> last;
       for (size_t n = job.starts[i]; n < job.starts[i + 1]; ++n) last.Add(t, job.items[n]);
-      last.Store(out, valid, size_t(i));
+      StorePixel(last, job, i, in, out, valid);
     }
   }
+}
+
+// Bytes x + k of target row out for the lanes k set in doubtful, as the reference makes them.
+// Rarely needed, so kept out of the loops.
+[[gnu::cold, gnu::noinline]] void ReferenceBytes(unsigned doubtful, const Contributor* first, const Contributor* last,
+                                                 const VerticalJob& job, uint8_t* out, size_t x) {
+  for (; doubtful != 0; doubtful &= doubtful - 1) {
+    const size_t at = x + size_t(__builtin_ctz(doubtful));
+    out[at] = ReferenceByte(first, last, job.work + at, ptrdiff_t(job.workStride));
+  }
+}
+
+// Bytes x..x+kLanes-1 of target row out from the sums in a where they can be trusted, from the
+// reference where not.
+template <class V>
+void StoreRowBytes(V a, V trusted, const Contributor* first, const Contributor* last, const VerticalJob& job,
+                   uint8_t* out, size_t x) {
+  const unsigned doubtful = a.StoreBytes(out + x, trusted);
+  if (doubtful != 0) ReferenceBytes(doubtful, first, last, job, out, x);
 }
 
 // Vertical pass: all bytes of a target row share one list, so neighbouring bytes fill the lanes.
@@ -136,6 +186,7 @@ void VerticalPass(const VerticalJob& job) {
   for (int i = 0; i < job.dstHeight; ++i) {
     const Contributor* first = job.items + job.starts[i];
     const Contributor* last = job.items + job.starts[i + 1];
+    const V trusted = V::Broadcast(job.trusted[i]);
     uint8_t* out = job.dst + size_t(i) * job.dstStride;
     size_t x = job.xBegin;
     for (; x + 4 * kLanes <= job.xEnd; x += 4 * kLanes) {
@@ -148,23 +199,18 @@ void VerticalPass(const VerticalJob& job) {
         a2 = a2 + V::LoadBytes(in + 2 * kLanes) * w;
         a3 = a3 + V::LoadBytes(in + 3 * kLanes) * w;
       }
-      a0.StoreBytes(out + x);
-      a1.StoreBytes(out + x + kLanes);
-      a2.StoreBytes(out + x + 2 * kLanes);
-      a3.StoreBytes(out + x + 3 * kLanes);
+      StoreRowBytes(a0, trusted, first, last, job, out, x);
+      StoreRowBytes(a1, trusted, first, last, job, out, x + kLanes);
+      StoreRowBytes(a2, trusted, first, last, job, out, x + 2 * kLanes);
+      StoreRowBytes(a3, trusted, first, last, job, out, x + 3 * kLanes);
     }
     for (; x + kLanes <= job.xEnd; x += kLanes) {
       V a = V::Zero();
       for (const Contributor* c = first; c != last; ++c)
         a = a + V::LoadBytes(job.work + size_t(c->Pixel) * job.workStride + x) * V::Broadcast(c->Weight);
-      a.StoreBytes(out + x);
+      StoreRowBytes(a, trusted, first, last, job, out, x);
     }
-    for (; x < job.xEnd; ++x) {
-      float a = 0.0f;
-      for (const Contributor* c = first; c != last; ++c)
-        a = a + static_cast<float>(job.work[size_t(c->Pixel) * job.workStride + x]) * c->Weight;
-      out[x] = AccumulatorToByte(a);
-    }
+    for (; x < job.xEnd; ++x) out[x] = ReferenceByte(first, last, job.work + x, ptrdiff_t(job.workStride));
   }
 }
 

@@ -30,13 +30,17 @@ struct VecSse2 {
   friend VecSse2 operator*(VecSse2 a, VecSse2 b) { return {_mm_mul_ps(a.v, b.v)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
-  // nearest with ties to even.
-  void StoreBytes(uint8_t* out) const {
+  // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped
+  // value lies at least trusted from the whole number it became (the difference is exact in
+  // 0..255).
+  unsigned StoreBytes(uint8_t* out, VecSse2 trusted) const {
     const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
     const __m128i words = _mm_cvtps_epi32(clamped);
     const __m128i shorts = _mm_packs_epi32(words, words);
     const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(shorts, shorts));
     std::memcpy(out, &bytes, sizeof bytes);
+    const __m128 distance = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(clamped, _mm_cvtepi32_ps(words)));
+    return unsigned(_mm_movemask_ps(_mm_cmpge_ps(distance, trusted.v)));
   }
 
   // 16 bytes of 4 rows at offset into out[value * 4 + row], as floats.

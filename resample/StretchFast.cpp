@@ -8,11 +8,13 @@
 #include "resample/Parallel.h"
 #include "resample/SimdPasses.h"
 #include "resample/StretchPaths.h"
+#include "resample/TrustedDistance.h"
 
-// The fast path: the reference's arithmetic, vectorised (SimdPasses.h) and spread over the
-// cores, the horizontal pass in blocks of source rows, the vertical pass in strips of byte
-// columns. Every output byte is computed within one block or strip, with the same operations in
-// the same order, so neither the lane count nor the thread that took a block shows in the result.
+// The fast path: float sums vectorised (SimdPasses.h), each byte checked against the list's
+// trusted distance and taken from the reference where the float sum cannot settle it, spread
+// over the cores, the horizontal pass in blocks of source rows, the vertical pass in strips of
+// byte columns. Every output byte is the reference's, so neither the lane count nor the thread
+// that took a block shows in the result.
 
 namespace velto {
 
@@ -71,6 +73,7 @@ void StretchFast(const TBitmap& src, TBitmap& dst, const StretchPlan& plan, Simd
   uint8_t* const dstPixels = dst.ScanLine(0);
   {
     const ContributorLists columns = BuildAxis(plan.xscale, plan.dstWidth, plan.srcWidth, plan, threads);
+    const std::vector<float> trusted = TrustedDistances(columns);
     const double multiplyAdds = 3.0 * plan.srcHeight * double(columns.Starts()[plan.dstWidth]);
     const size_t lanes = size_t(passes.lanes), blocks = (size_t(plan.srcHeight) + lanes - 1) / lanes;
     const int workers = PartsFor(threads, multiplyAdds, kMinMultiplyAddsPerPart, blocks);
@@ -80,10 +83,12 @@ void StretchFast(const TBitmap& src, TBitmap& dst, const StretchPlan& plan, Simd
     ForEachChunk(workers, blocks, [&](size_t block, int worker) {
       const size_t rowBegin = block * lanes, rowEnd = std::min(rowBegin + lanes, size_t(plan.srcHeight));
       passes.horizontal({srcPixels, src.RowBytes(), plan.srcWidth, int(rowBegin), int(rowEnd), columns.Items(),
-                         columns.Starts(), plan.dstWidth, scratch[size_t(worker)].data(), work.get(), workStride});
+                         columns.Starts(), trusted.data(), plan.dstWidth, scratch[size_t(worker)].data(), work.get(),
+                         workStride});
     });
   }
   const ContributorLists rows = BuildAxis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
+  const std::vector<float> trusted = TrustedDistances(rows);
   const double multiplyAdds = double(workStride) * double(rows.Starts()[plan.dstHeight]);
   // Whole target columns of this many bytes, a multiple of the passes' widest step.
   const size_t chunkBytes = size_t(16) * size_t(passes.lanes);
@@ -91,8 +96,8 @@ void StretchFast(const TBitmap& src, TBitmap& dst, const StretchPlan& plan, Simd
   const int workers = PartsFor(threads, multiplyAdds, kMinMultiplyAddsPerPart, chunks);
   ForEachChunk(workers, chunks, [&](size_t chunk, int) {
     const size_t xBegin = chunk * chunkBytes, xEnd = std::min(xBegin + chunkBytes, workStride);
-    passes.vertical({work.get(), workStride, rows.Items(), rows.Starts(), plan.dstHeight, xBegin, xEnd, dstPixels,
-                     dst.RowBytes()});
+    passes.vertical({work.get(), workStride, rows.Items(), rows.Starts(), trusted.data(), plan.dstHeight, xBegin, xEnd,
+                     dstPixels, dst.RowBytes()});
   });
 }
 

@@ -1,10 +1,11 @@
 #include "platform/graphics/Bitmap.h"
 #include "resample/AccumulatorToByte.h"
 #include "resample/Contributors.h"
+#include "resample/ReferenceByte.h"
 #include "resample/StretchPaths.h"
 
 // The passes exactly as defined, one pixel and one byte at a time: the yardstick the fast path
-// is measured against, in bytes and in time.
+// is measured against, in bytes and in time, and what it asks for the bytes it cannot settle.
 
 namespace velto {
 
@@ -12,19 +13,31 @@ namespace {
 
 constexpr int kBytesPerPixel = 3;
 
-// Each byte of a pixel is filtered on its own: acc = acc + byte * weight in list order, the
-// product and the sum each rounded to a float (nothing fused).
+// acc + value * weight formed in long double, the x87's 80-bit format, whose 64-bit significand
+// holds the product of a byte and a float exactly, and rounded once, to a float, when stored.
+float MultiplyAdd(float acc, uint8_t value, float weight) {
+  return static_cast<float>(static_cast<long double>(acc) +
+                            static_cast<long double>(value) * static_cast<long double>(weight));
+}
+
+// Each byte of a pixel is filtered on its own, its contributors added in list order.
 template <class PixelAt>
 void FilterPixel(ContributorList list, PixelAt pixelAt, uint8_t* out) {
   float acc[kBytesPerPixel] = {0.0f, 0.0f, 0.0f};
   for (const Contributor& c : list) {
     const uint8_t* pixel = pixelAt(c.Pixel);
-    for (int b = 0; b < kBytesPerPixel; ++b) acc[b] = acc[b] + static_cast<float>(pixel[b]) * c.Weight;
+    for (int b = 0; b < kBytesPerPixel; ++b) acc[b] = MultiplyAdd(acc[b], pixel[b], c.Weight);
   }
   for (int b = 0; b < kBytesPerPixel; ++b) out[b] = AccumulatorToByte(acc[b]);
 }
 
 }  // namespace
+
+uint8_t ReferenceByte(const Contributor* first, const Contributor* last, const uint8_t* base, ptrdiff_t stride) {
+  float acc = 0.0f;
+  for (const Contributor* c = first; c != last; ++c) acc = MultiplyAdd(acc, base[c->Pixel * stride], c->Weight);
+  return AccumulatorToByte(acc);
+}
 
 void StretchReference(const TBitmap& src, TBitmap& dst, const StretchPlan& plan) {
   TBitmap work;

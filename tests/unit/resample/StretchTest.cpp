@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,22 @@ TEST_P(StretchTest, OnePixelTargetFromALongerSource) {
 // source, and reads the edge pixel 2. Target 0 = 2 * 96/12 + 2 * 96/96 = 18.
 TEST_P(StretchTest, IndexStillOutsideAfterTheReflectionReadsTheEdgePixel) {
   EXPECT_EQ(Run({{0, 0, 96}}, 2, 1, "B-Spline")[0][0], 18);
+}
+
+// A kernel of 1/2 at distance 1 and 172961 * 2^-42 at 0 makes target column 1 of [201, 97] the
+// sum 100.5 + 2^-18 + 2^-42: rounded once it becomes 100.5 + 2^-17, 101, where a product rounded
+// first (to 2^-18) leaves a tie that goes back to 100.5, 100. The one-row vertical pass weighs
+// the same pixel 1/2 and 172961 * 2^-42 again: 51 (50 from 100).
+float TieBreakingKernel(float x) {
+  if (x == 1.0f) return 0.5f;
+  return x == 0.0f ? std::ldexp(172961.0f, -42) : 0.0f;
+}
+
+TEST_P(StretchTest, EachSumIsRoundedOnce) {
+  auto src = MakeGrey({{201, 97}});
+  auto dst = MakeTarget(2, 1);
+  StretchWith(*src, *dst, TieBreakingKernel, 1.0f, GetParam());
+  EXPECT_EQ(GreyLevels(*dst), Grid({{25, 51}}));
 }
 
 TEST_P(StretchTest, ChannelsAreFilteredApart) {
