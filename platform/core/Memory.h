@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -53,6 +54,16 @@ std::vector<T> AllocateVector(uint64_t count) {
   } catch (const std::bad_alloc&) {
     ThrowOutOfMemory(bytes);
   }
+}
+
+// bytes of memory left uninitialised, for a block that is filled at once (a file read into it),
+// or EOutOfMemory.
+inline std::unique_ptr<uint8_t[]> AllocateUninitialized(uint64_t bytes) {
+  CheckedAllocationSize(bytes, 1);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+  if (!block) ThrowOutOfMemory(bytes);
+  if (bytes >= kHugePageAdviceBytes) AdviseHugePages(block.get(), bytes);
+  return block;
 }
 
 }  // namespace velto

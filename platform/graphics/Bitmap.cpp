@@ -5,6 +5,7 @@
 
 #include "platform/bmp/BmpFile.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Messages.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/PixelConvert.h"
@@ -190,8 +191,18 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
-  const std::vector<uint8_t> bytes = ReadRemaining(stream);
-  LoadFromDib(ReadBmp(bytes.data(), bytes.size()));
+  // The file is read whole into memory that the read itself fills: no zero-fill of a block as
+  // large as the picture before it is overwritten.
+  const int64_t here = stream.Position();
+  const int64_t size = stream.Size();
+  if (here < 0 || size < here) {
+    const std::vector<uint8_t> bytes = ReadRemaining(stream);
+    LoadFromDib(ReadBmp(bytes.data(), bytes.size()));
+    return;
+  }
+  const auto bytes = AllocateUninitialized(static_cast<uint64_t>(size - here));
+  const int64_t read = stream.Read(bytes.get(), size - here);
+  LoadFromDib(ReadBmp(bytes.get(), static_cast<size_t>(read)));
 }
 
 void TBitmap::SaveToStream(TStream& stream) { WriteBmp(dib_, stream); }
