@@ -43,12 +43,7 @@ TEST(GIFEncoders, FrameWithoutPixelsGetsOnlyTheEndCode) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(NameOf(kind));
       TMemoryStream stream;
-      std::unique_ptr<TGIFEncoder> encoder;
-      if (kind == TEncoderKind::LZW)
-        encoder = std::make_unique<TLZWEncoder>();
-      else
-        encoder = std::make_unique<TRLEEncoder>();
-      encoder->Encode(stream, 8, 256, c.pixels ? c.pixels->data() : nullptr, false, c.height, c.width);
+      MakeEncoder(kind)->Encode(stream, 8, 256, c.pixels ? c.pixels->data() : nullptr, false, c.height, c.width);
       // End code 257 in 9 bits.
       EXPECT_EQ(stream.Bytes(), (Bytes{0x08, 0x02, 0x01, 0x01, 0x00}));
     }
@@ -150,13 +145,8 @@ TEST(GIFEncoders, PixelOutsideTheColourTableRaisesAndKeepsWhatWasWritten) {
     Bytes pixels = RandomPixels(3000, 100, 3);
     pixels[2000] = 100;
     TMemoryStream stream;
-    std::unique_ptr<TGIFEncoder> encoder;
-    if (kind == TEncoderKind::LZW)
-      encoder = std::make_unique<TLZWEncoder>();
-    else
-      encoder = std::make_unique<TRLEEncoder>();
     try {
-      encoder->Encode(stream, 7, 100, pixels.data(), false, 30, 100);
+      MakeEncoder(kind)->Encode(stream, 7, 100, pixels.data(), false, 30, 100);
       FAIL() << "no error";
     } catch (const GIFException& e) {
       EXPECT_STREQ(e.what(), gifmsg::kColorNotInMap);

@@ -16,16 +16,16 @@ enum class TEncoderKind { LZW, RLE };
 
 inline const char* NameOf(TEncoderKind kind) { return kind == TEncoderKind::LZW ? "LZW" : "RLE"; }
 
+inline std::unique_ptr<TGIFEncoder> MakeEncoder(TEncoderKind kind) {
+  if (kind == TEncoderKind::LZW) return std::make_unique<TLZWEncoder>();
+  return std::make_unique<TRLEEncoder>();
+}
+
 // The image data of a frame, every pixel below 2^bits unless colorLimit says otherwise.
 inline std::vector<uint8_t> EncodeBytes(TEncoderKind kind, const std::vector<uint8_t>& pixels, int32_t width,
                                         int32_t height, int bits, bool interlaced, int colorLimit = 0) {
   TMemoryStream stream;
-  std::unique_ptr<TGIFEncoder> encoder;
-  if (kind == TEncoderKind::LZW)
-    encoder = std::make_unique<TLZWEncoder>();
-  else
-    encoder = std::make_unique<TRLEEncoder>();
-  encoder->Encode(stream, bits, colorLimit > 0 ? colorLimit : 1 << bits, pixels.empty() ? nullptr : pixels.data(),
+  MakeEncoder(kind)->Encode(stream, bits, colorLimit > 0 ? colorLimit : 1 << bits, pixels.empty() ? nullptr : pixels.data(),
                   interlaced, height, width);
   return stream.Bytes();
 }
