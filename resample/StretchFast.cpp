@@ -50,10 +50,7 @@ ContributorLists BuildAxis(float scale, int targetSize, int sourceSize, const St
 // The work raster of the fast path: every byte is written by the horizontal pass before the
 // vertical pass reads it, so it is taken without being cleared.
 std::unique_ptr<uint8_t[]> AllocateWork(size_t rowBytes, int rows) {
-  const uint64_t bytes = CheckedAllocationSize(uint64_t(rows), rowBytes);
-  std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[bytes]);
-  if (!block) ThrowOutOfMemory(bytes);
-  return block;
+  return AllocateUninitialized(CheckedAllocationSize(uint64_t(rows), rowBytes));
 }
 
 }  // namespace
