@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "support/SettingsSandbox.h"
+#include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
 
 namespace velto {
@@ -16,21 +15,13 @@ namespace {
 using testing::JpegSize;
 using testing::Size2;
 
-struct Outcome {
-  int status;
-  std::string out;  // stdout and stderr together
-};
-
-// Runs velto-resize in folder with stdin from /dev/null (no terminal to ask on).
-Outcome VeltoResize(const std::filesystem::path& folder, const std::string& arguments) {
-  const std::string command =
-      "cd '" + folder.string() + "' && '" VELTO_RESIZE_PROGRAM "' " + arguments + " </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> chunk;
-  for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) out.append(chunk.data(), n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+// Runs velto-resize in folder with stdin from /dev/null (no terminal to ask on); the output
+// holds stdout and stderr together.
+testing::ToolResult VeltoResize(const std::filesystem::path& folder, const std::string& arguments) {
+  const testing::ToolResult run = testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " +
+                                                   testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " " + arguments +
+                                                   " </dev/null 2>&1");
+  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
 
 class Cli : public ::testing::Test {
@@ -39,20 +30,20 @@ class Cli : public ::testing::Test {
 };
 
 TEST_F(Cli, HelpListsEveryCommandAndOption) {
-  const Outcome run = VeltoResize(folder.Path(), "--help");
+  const testing::ToolResult run = VeltoResize(folder.Path(), "--help");
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"resize", "resize-jpg", "resize-gif", "resize-bmp", "gif2jpg", "jpg2gif", "bmp2jpg", "bmp2gif",
                            "rotate", "jpeg-quality", "grayscale", "--size", "--grade", "--mode", "--jpeg-quality",
                            "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--help", "--version"})
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
   for (const char* arguments : {"", "--size", "--size 0 a.jpg", "--size x a.jpg", "--grade best a.jpg", "--bogus a.jpg",
                                 "-q 101 a.jpg", "--turn up a.jpg", "--jobs 0 a.jpg"}) {
-    const Outcome run = VeltoResize(folder.Path(), arguments);
+    const testing::ToolResult run = VeltoResize(folder.Path(), arguments);
     EXPECT_EQ(run.status, 2) << arguments;
-    EXPECT_NE(run.out.find("Usage:"), std::string::npos) << arguments;
+    EXPECT_NE(run.output.find("Usage:"), std::string::npos) << arguments;
   }
 }
 
@@ -60,8 +51,8 @@ TEST_F(Cli, ResizesIntoTheSubfolderOfEachFilesFolder) {
   std::filesystem::create_directory("photos");
   testing::WriteJpeg("photos/a b.jpg", 100, 47);
   testing::WriteJpeg("c.JPG", 47, 100);
-  const Outcome run = VeltoResize(folder.Path(), "-s 50 'photos/a b.jpg' c.JPG");
-  EXPECT_EQ(run.status, 0) << run.out;
+  const testing::ToolResult run = VeltoResize(folder.Path(), "-s 50 'photos/a b.jpg' c.JPG");
+  EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(JpegSize("photos/resized/a b.jpg"), (Size2{50, 24}));
   EXPECT_EQ(JpegSize("resized/c.JPG"), (Size2{24, 50}));
 }
@@ -78,9 +69,9 @@ TEST_F(Cli, AFailureIsReportedWithTheFileAndKeepGoingFinishesTheRest) {
   testing::WriteJpeg("1.jpg", 100, 47);
   std::ofstream("2.jpg") << "broken";
   testing::WriteJpeg("3.jpg", 100, 47);
-  Outcome run = VeltoResize(folder.Path(), "-m prefix -s 50 1.jpg 2.jpg 3.jpg");
+  testing::ToolResult run = VeltoResize(folder.Path(), "-m prefix -s 50 1.jpg 2.jpg 3.jpg");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("2.jpg: JPEG 错误 #"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("2.jpg: JPEG 错误 #"), std::string::npos) << run.output;
   EXPECT_TRUE(folder.Exists("mini-1.jpg"));
   EXPECT_FALSE(folder.Exists("mini-3.jpg"));
 
@@ -98,9 +89,9 @@ TEST_F(Cli, ReadsTheStoredSizeAndWritesNoSettings) {
 
 TEST_F(Cli, GifCommandsSayGifSupportIsNotBuiltYet) {
   testing::WriteBmp("a.bmp", 10, 10);
-  const Outcome run = VeltoResize(folder.Path(), "bmp2gif a.bmp");
+  const testing::ToolResult run = VeltoResize(folder.Path(), "bmp2gif a.bmp");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("GIF"), std::string::npos) << run.out;
+  EXPECT_NE(run.output.find("GIF"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFImage.h"
 #include "gif/coding/GIFErrors.h"
+#include "support/TempDir.h"
+#include "support/Tools.h"
 
 namespace velto::test {
 namespace {
@@ -130,7 +132,7 @@ TEST(GIFCorpus, EveryFileLoadsAndDecodesAsGiflibDoes) {
     EXPECT_EQ(Colors(ours.image->GlobalColors()), reference.globalColors);
     ASSERT_EQ(frames.size(), reference.frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "frame " << i);
+      SCOPED_TRACE(::testing::Message() << "frame " << i);
       const TGIFSubImage& frame = *frames[i];
       const GiflibFrame& theirs = reference.frames[i];
       EXPECT_EQ(frame.PlacementRect(), Rect(theirs.left, theirs.top, theirs.left + theirs.width, theirs.top + theirs.height));
@@ -160,14 +162,10 @@ std::optional<Rgba> ReadRgba(const fs::path& file, int width, int height) {
 
 // A PNG turned into raw RGBA by ImageMagick.
 std::optional<Rgba> ReadPng(const fs::path& file, int width, int height) {
-  const std::string command = "convert '" + file.string() + "' -depth 8 rgba:- 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  Rgba rgba{width, height, {}};
-  uint8_t buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) rgba.pixels.insert(rgba.pixels.end(), buffer, buffer + n);
-  if (pclose(pipe) != 0 || rgba.pixels.size() != size_t(width) * height * 4) return std::nullopt;
+  const testing::ToolResult convert =
+      testing::RunTool("convert " + testing::ShellQuoted(file.string()) + " -depth 8 rgba:- 2>/dev/null");
+  Rgba rgba{width, height, Bytes(convert.output.begin(), convert.output.end())};
+  if (convert.status != 0 || rgba.pixels.size() != size_t(width) * height * 4) return std::nullopt;
   return rgba;
 }
 
@@ -280,7 +278,7 @@ void ExpectSameImage(TGIFImage& first, TGIFImage& second) {
   EXPECT_EQ(first.ScreenHeader().ScreenRecord.AspectByte, second.ScreenHeader().ScreenRecord.AspectByte);
   ASSERT_EQ(first.Frames().ItemCount(), second.Frames().ItemCount());
   for (int i = 0; i < first.Frames().ItemCount(); ++i) {
-    SCOPED_TRACE(testing::Message() << "frame " << i);
+    SCOPED_TRACE(::testing::Message() << "frame " << i);
     TGIFSubImage& a = *first.Frames().ItemAt(i);
     TGIFSubImage& b = *second.Frames().ItemAt(i);
     EXPECT_EQ(a.PlacementRect(), b.PlacementRect());
@@ -296,35 +294,6 @@ void ExpectSameImage(TGIFImage& first, TGIFImage& second) {
     }
   }
 }
-
-struct ToolResult {
-  int status;
-  std::string output;
-};
-
-ToolResult RunTool(const std::string& command) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  ToolResult result{-1, ""};
-  if (!pipe) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    path_ = fs::path(testing::TempDir()) / ("gif-corpus-" + std::to_string(::getpid()));
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Files whose round trip is defined to end otherwise.
 struct RoundTripNote {
@@ -350,7 +319,7 @@ const std::map<std::string, RoundTripNote> kRoundTripNotes = {
 };
 
 TEST(GIFCorpus, RoundTripsKeepEverythingAndOtherReadersAcceptTheOutput) {
-  TemporaryFolder folder;
+  testing::TempDir folder;
   int written = 0;
   for (const fs::path& file : CorpusFiles()) {
     SCOPED_TRACE(Name(file));
@@ -376,7 +345,8 @@ TEST(GIFCorpus, RoundTripsKeepEverythingAndOtherReadersAcceptTheOutput) {
 
     // Our own output decodes in giflib exactly as it does here.
     const GiflibResult reference = ReadWithGiflib(output.string());
-    const ToolResult giftext = RunTool("giftext '" + output.string() + "' > /dev/null");
+    const testing::ToolResult giftext =
+        testing::RunTool("giftext " + testing::ShellQuoted(output.string()) + " 2>&1 > /dev/null");
     EXPECT_EQ(reference.ok, !expected.giflibRefuses) << reference.error;
     EXPECT_EQ(giftext.status == 0, !expected.giflibRefuses) << giftext.output;
     const auto frames = ImageFrames(reread);
@@ -385,7 +355,8 @@ TEST(GIFCorpus, RoundTripsKeepEverythingAndOtherReadersAcceptTheOutput) {
       for (size_t i = 0; i < frames.size(); ++i) EXPECT_TRUE(FramePixels(*frames[i]) == reference.frames[i].indices);
     }
 
-    const ToolResult identify = RunTool("identify '" + output.string() + "' > /dev/null");
+    const testing::ToolResult identify =
+        testing::RunTool("identify " + testing::ShellQuoted(output.string()) + " 2>&1 > /dev/null");
     EXPECT_EQ(identify.status == 0 && identify.output.empty(), !expected.imageMagickRefuses) << identify.output;
     ++written;
   }

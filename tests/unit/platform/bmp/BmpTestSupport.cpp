@@ -8,9 +8,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/Tools.h"
+
 namespace velto::test {
 
 namespace fs = std::filesystem;
+using testing::ShellQuoted;
 
 fs::path BmpSuiteDir() { return fs::path(VELTO_CORPORA_DIR) / "bmp" / "bmpsuite"; }
 
@@ -28,12 +31,6 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 namespace {
 
-std::string Quoted(const fs::path& path) {
-  std::string quoted = "'";
-  for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 uint8_t Scale(unsigned v, unsigned max) { return static_cast<uint8_t>((v * 255 + max / 2) / max); }
 
 }  // namespace
@@ -41,7 +38,7 @@ uint8_t Scale(unsigned v, unsigned max) { return static_cast<uint8_t>((v * 255 +
 std::vector<uint8_t> DecodeWithImageMagick(const fs::path& image, int width, int height, const TempDir& scratch) {
   static int serial = 0;
   const fs::path out = scratch.Path() / ("decoded" + std::to_string(++serial) + ".rgba");
-  const std::string command = "convert " + Quoted(image) + " -depth 8 rgba:" + Quoted(out) + " 2>/dev/null";
+  const std::string command = "convert " + ShellQuoted(image.string()) + " -depth 8 rgba:" + ShellQuoted(out.string()) + " 2>/dev/null";
   if (std::system(command.c_str()) != 0) {
     ADD_FAILURE() << "ImageMagick could not read " << image;
     return {};

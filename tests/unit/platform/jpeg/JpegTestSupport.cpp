@@ -8,9 +8,12 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/Tools.h"
+
 namespace velto::test {
 
 namespace fs = std::filesystem;
+using testing::ShellQuoted;
 
 fs::path JpegCorpusDir() { return fs::path(VELTO_CORPORA_DIR) / "jpeg"; }
 
@@ -20,24 +23,7 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "velto-jpeg-test-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 namespace {
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // Reads a binary PGM (P5) or PPM (P6) of 8-bit samples as RGB.
 RgbImage ReadPnm(const fs::path& path) {
@@ -70,7 +56,7 @@ RgbImage DecodeWithDjpeg(const fs::path& jpeg, const std::string& options, const
   const fs::path output = scratch.Path() / "djpeg-output.pnm";
   fs::remove(output);
   const std::string command =
-      "djpeg " + options + " -pnm -outfile " + Quoted(output.string()) + " " + Quoted(jpeg.string()) + " 2>/dev/null";
+      "djpeg " + options + " -pnm -outfile " + ShellQuoted(output.string()) + " " + ShellQuoted(jpeg.string()) + " 2>/dev/null";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2)) {
     ADD_FAILURE() << "djpeg failed: " << command;

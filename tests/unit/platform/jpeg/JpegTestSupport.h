@@ -8,24 +8,14 @@
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
+#include "support/TempDir.h"
 
 namespace velto::test {
 
 std::filesystem::path JpegCorpusDir();
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
-// A fresh folder, removed with everything in it at the end of the scope.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = velto::testing::TempDir;
 
 // Width x height pixels, 8-bit RGB rows top-down (grey pictures too, as r = g = b).
 struct RgbImage {
