@@ -50,16 +50,6 @@ int BitsForColors(int n) {
   return bits;
 }
 
-HPALETTE CreateCubePalette() {
-  std::vector<TPaletteEntry> entries;
-  entries.reserve(216);
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b)
-        entries.push_back({static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51), 0});
-  return CreatePalette(std::move(entries));
-}
-
 void TGIFColorMap::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TGIFColorMap*>(source);
   if (!other) return TPersistent::Assign(source);

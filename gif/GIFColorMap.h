@@ -34,8 +34,6 @@ inline constexpr int kMaxColorEntries = 256;
 
 // Index bits a table of n colours needs: 0 for none, else the smallest b >= 1 with 2^b >= n.
 int BitsForColors(int n);
-// The 216-colour cube: entry r*36 + g*6 + b has red r*51, green g*51, blue b*51.
-HPALETTE CreateCubePalette();
 
 class TGIFColorMap : public TPersistent {
  public:

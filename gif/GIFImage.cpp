@@ -1,30 +1,27 @@
 #include "gif/GIFImage.h"
 
 #include "gif/coding/GIFErrors.h"
+#include "gif/color/FixedPalettes.h"
+#include "gif/render/GIFPainter.h"
 #include "platform/core/Exceptions.h"
 
 namespace velto {
-
-namespace {
-
-constexpr const char* kPaintingNotAvailable = "GIF 绘制尚未实现";
-
-}  // namespace
 
 TGIFImage::TGIFImage()
     : frames_(std::make_unique<TGIFImageList>(this)), screenHeader_(std::make_unique<TGIFHeader>(this)) {
   Reset();
 }
 
-TGIFImage::~TGIFImage() { Reset(); }
-
-void TGIFImage::Assign(const TPersistent* source) {
-  if (source == this) return;
-  if (!source) return Reset();
-  TGraphic::Assign(source);
+TGIFImage::~TGIFImage() {
+  StopPainters();
+  {
+    // Painters cut off on the way have left the list already; whatever is still listed must not
+    // come back to this image.
+    TLockedList<TGIFPainter> painters(activePainters_);
+    for (TGIFPainter* painter : painters.Items()) painter->ForgetImage();
+  }
+  Reset();
 }
-
-void TGIFImage::Draw(TCanvas&, const TRect&) { throw EInvalidGraphicOperation(kPaintingNotAvailable); }
 
 void TGIFImage::SetWidth(int width) {
   for (int i = 0; i < frames_->ItemCount(); ++i) {
@@ -84,6 +81,7 @@ void TGIFImage::ReportWarning(TPersistent* sender, uint8_t severity, const std::
 }
 
 void TGIFImage::Reset() {
+  StopPainters();
   ReleaseComposite();
   frames_->RemoveAll();
   screenHeader_->GlobalColors().Reset();

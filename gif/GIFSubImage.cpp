@@ -3,6 +3,7 @@
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFImage.h"
 #include "gif/coding/GIFErrors.h"
+#include "gif/color/FixedPalettes.h"
 #include "platform/core/Memory.h"
 
 namespace velto {
@@ -40,6 +41,7 @@ void TGIFSubImage::Reset() {
   hasTransparency_ = false;
   controlBlock_ = nullptr;
   ReleaseFrameBitmap();
+  ReleaseMask();
 }
 
 bool TGIFSubImage::IsEmpty() const { return pixelBuffer_.empty() || Width() == 0 || Height() == 0; }
@@ -52,6 +54,7 @@ void TGIFSubImage::SetPlacement(int left, int top, int width, int height) {
   Placement.Height = static_cast<uint16_t>(height);
   if (sizeChanged) {
     ReleaseFrameBitmap();
+    ReleaseMask();
     ReleasePixels();
     AllocatePixels();
   }

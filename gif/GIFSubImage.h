@@ -81,10 +81,34 @@ class TGIFSubImage : public TGIFItem {
 
   HPALETTE FramePaletteHandle();
   void SetFramePalette(HPALETTE palette);
-  // The cached rendering of the frame.
-  TBitmap* FrameBitmap() const { return frameBitmap_.get(); }
+  // The cached rendering of the frame, built on first use unless the frame is empty (painting,
+  // gif/render/); a const frame shows only what is cached.
+  TBitmap* FrameBitmap();
+  const TBitmap* FrameBitmap() const { return frameBitmap_.get(); }
   void NewFrameBitmap();
   void ReleaseFrameBitmap() { frameBitmap_.reset(); }
+
+  // Conversion (gif/convert/). Another frame is copied; a bitmap, any other graphic or a
+  // picture's graphic is imported, a true-colour one reduced to a palette first; null resets
+  // the frame and the frame itself changes nothing. Anything else raises EConvertError.
+  void Assign(const TPersistent* source) override;
+  // The picture the import made (or copied) becomes the frame's cached bitmap.
+  void SetFrameBitmap(std::unique_ptr<TBitmap> bitmap) { frameBitmap_ = std::move(bitmap); }
+
+  // ---- Painting (gif/render/)
+  // The transparency mask, a monochrome bitmap of the frame's size with 1 where the pixel has the
+  // transparent index; none when no pixel has it. Built with the frame bitmap.
+  const TBitmap* FrameMask() const { return frameMask_.get(); }
+  bool MaskPending() const { return maskPending_; }
+  void ReleaseMask();
+  // Rebuilds the frame bitmap first when a mask is pending; whether there is a mask.
+  bool MaskAvailable();
+  // Without tile, rect stands for the whole logical screen and the frame goes to MapToTarget of it.
+  void PaintTo(TCanvas& canvas, const TRect& rect, bool tile, bool transparent);
+  // Where the frame lies when the logical screen is drawn into rect.
+  TRect MapToTarget(const TRect& rect) const;
+  // A TBitmap takes a copy of the frame bitmap; anything else raises the assignment error.
+  void AssignTo(TPersistent& dest) const override;
 
   TGIFPlacement Placement;
 
@@ -96,6 +120,8 @@ class TGIFSubImage : public TGIFItem {
   TGIFExtensionList extensionBlocks_;
   bool hasTransparency_ = false;
   TGIFGraphicControlExtension* controlBlock_ = nullptr;
+  std::unique_ptr<TBitmap> frameMask_;
+  bool maskPending_ = true;  // the next build makes the mask
 };
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFImage.h"
 #include "gif/coding/GIFErrors.h"
+#include "gif/color/FixedPalettes.h"
 
 namespace velto::test {
 namespace {

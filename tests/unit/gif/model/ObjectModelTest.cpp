@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "GIFTestSupport.h"
 #include "gif/GIFControlExtension.h"
@@ -93,9 +94,10 @@ TEST(GIFPlacement, ANewSizeDropsTheCachedFrameBitmap) {
   TGIFSubImage& frame = AddIndexedFrame(image, 2, 2, {0, 0, 0, 0}, {RGB(1, 1, 1)});
   frame.NewFrameBitmap();
   frame.SetLeft(1);
-  EXPECT_NE(frame.FrameBitmap(), nullptr);
+  // The cached bitmap as it is, without building one on demand.
+  EXPECT_NE(std::as_const(frame).FrameBitmap(), nullptr);
   frame.SetWidth(3);
-  EXPECT_EQ(frame.FrameBitmap(), nullptr);
+  EXPECT_EQ(std::as_const(frame).FrameBitmap(), nullptr);
 }
 
 TEST(GIFPixels, CoordinatesOutsideTheFrameRaise) {
@@ -346,13 +348,6 @@ TEST(GIFImage, RegistersWithThePictureForGifFiles) {
 
   UnregisterGIFImage();
   EXPECT_EQ(TPicture::FileFormatDescription("gif"), "");
-}
-
-TEST(GIFImage, PaintingIsNotAvailableYet) {
-  TGIFImage image;
-  TBitmap bitmap;
-  bitmap.SetSize(2, 2);
-  EXPECT_THROW(image.Draw(bitmap.Canvas(), Rect(0, 0, 2, 2)), EInvalidGraphicOperation);
 }
 
 }  // namespace
