@@ -1,10 +1,13 @@
 #include "app/koda.h"
 
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <memory>
 
+#include "app/koda_support.h"
 #include "app/messages.h"
+#include "gif/GIFImage.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FileTime.h"
 #include "platform/core/StringUtils.h"
@@ -58,20 +61,24 @@ ScaledDimensions ScaledSize(int width, int height, int target) {
 
 namespace {
 
-constexpr int kBmpFilterIndex = 5;  // "Lanczos3"
+std::atomic<bool> honourPhotoMetadata{true};
 
-// A new bitmap of the given size, its format left at the default, as the fast grade wants it.
+}  // namespace
+
+void SetHonourPhotoMetadata(bool on) { honourPhotoMetadata = on; }
+
+namespace koda {
+
+void LoadJpeg(TJPEGImage& jpeg, const std::string& name) {
+  jpeg.SetUseMetadata(honourPhotoMetadata);
+  jpeg.LoadFromFile(name);
+}
+
 std::unique_ptr<TBitmap> NewBitmap(const ScaledDimensions& size) {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetWidth(size.width);
   bitmap->SetHeight(size.height);
   return bitmap;
-}
-
-void StretchWithFilter(TBitmap& source, TBitmap& target, int filterIndex) {
-  if (filterIndex < 0 || filterIndex >= kFilterCount) throw Exception(Format(appmsg::kNoSuchFilter, filterIndex));
-  const FilterEntry& filter = FilterTable[static_cast<size_t>(filterIndex)];
-  Stretch(source, target, filter.Kernel, filter.Support);
 }
 
 void SaveJpeg(TJPEGImage& jpeg, const TBitmap& pixels, int quality, const std::string& path) {
@@ -80,31 +87,58 @@ void SaveJpeg(TJPEGImage& jpeg, const TBitmap& pixels, int quality, const std::s
   jpeg.SaveToFile(path);
 }
 
-[[noreturn]] void GifNotBuilt() { throw Exception(appmsg::kGifNotBuilt); }
+}  // namespace koda
 
-}  // namespace
+using koda::LoadJpeg;
+using koda::NewBitmap;
+using koda::SaveJpeg;
+using koda::StretchWithFilter;
 
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   const int target = TargetSize(settings.sizeText);
   TJPEGImage jpeg;
-  jpeg.LoadFromFile(name);
+  LoadJpeg(jpeg, name);
   auto bitmap = NewBitmap(ScaledSize(jpeg.Width(), jpeg.Height(), target));
   bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
   SaveJpeg(jpeg, *bitmap, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
+namespace {
+
+// A JPEG's decoded rows as the resampler reads them.
+class JpegRows final : public RowSource {
+ public:
+  explicit JpegRows(TJPEGRowReader& reader) : reader_(reader) {}
+  int Width() const override { return reader_.Width(); }
+  int Height() const override { return reader_.Height(); }
+  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
+  }
+
+ private:
+  TJPEGRowReader& reader_;
+};
+
+}  // namespace
+
 void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   const int target = TargetSize(settings.sizeText);
   TJPEGImage jpeg;
-  jpeg.LoadFromFile(name);
+  LoadJpeg(jpeg, name);
   const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
-  // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
-  // so the decoded bitmap itself is the source: one whole picture less in memory.
-  TBitmap& source = jpeg.Bitmap();
   TBitmap resized;
   resized.SetWidth(size.width);
   resized.SetHeight(size.height);
-  StretchWithFilter(source, resized, settings.filterIndex);
+  // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
+  // and the resampler's first pass reads each source row once: so the picture is decoded a strip
+  // at a time straight into that pass and never exists whole. A picture whose rows cannot be had
+  // that way is decoded whole, and its decoded bitmap itself is the source.
+  if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
+    JpegRows rows(*reader);
+    StretchWithFilter(rows, resized, settings.filterIndex);
+  } else {
+    StretchWithFilter(jpeg.Bitmap(), resized, settings.filterIndex);
+  }
   SaveJpeg(jpeg, resized, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
@@ -125,22 +159,11 @@ void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings) {
   TBitmap resized;
   resized.SetWidth(size.width);
   resized.SetHeight(size.height);
-  StretchWithFilter(loaded, resized, kBmpFilterIndex);
+  StretchWithFilter(loaded, resized, koda::kLanczos3FilterIndex);
   resized.SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 
-void ResizeGifFast(const std::string&, const WorkerSettings& settings) {
-  TargetSize(settings.sizeText);
-  GifNotBuilt();
-}
-
-void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) { ResizeGifFast(name, settings); }
-
 // ---- Conversions
-
-void GifToJpg(const std::string&) { GifNotBuilt(); }
-void JpgToGif(const std::string&) { GifNotBuilt(); }
-void BmpToGif(const std::string&) { GifNotBuilt(); }
 
 void BmpToJpg(const std::string& name) {
   TBitmap bitmap;
@@ -155,14 +178,20 @@ void BmpToJpg(const std::string& name) {
 void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix) {
   const std::string ext = UpperCaseAscii(ExtractFileExt(name));
   const bool isJpeg = ext == ".JPG" || ext == ".JPE" || ext == ".JPEG";
-  if (ext == ".GIF") GifNotBuilt();
-  if (!isJpeg && ext != ".BMP") return;
+  const bool isGif = ext == ".GIF";
+  if (!isJpeg && !isGif && ext != ".BMP") return;
 
   TBitmap bitmap;
+  JpegMetadata metadata;  // the source's, for the turned JPEG
   if (isJpeg) {
     TJPEGImage jpeg;
-    jpeg.LoadFromFile(name);
+    LoadJpeg(jpeg, name);
     bitmap.Assign(&jpeg);
+    metadata = jpeg.Metadata();
+  } else if (isGif) {
+    TGIFImage gif;
+    gif.LoadFromFile(name);
+    bitmap.Assign(&gif);
   } else {
     bitmap.LoadFromFile(name);
   }
@@ -173,7 +202,13 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
   const std::string path = OutputPath(outputPrefix, name);
   if (isJpeg) {
     TJPEGImage jpeg;
+    jpeg.SetUseMetadata(honourPhotoMetadata);
+    jpeg.SetMetadata(std::move(metadata));
     SaveJpeg(jpeg, *turned, jpegQuality, path);
+  } else if (isGif) {
+    TGIFImage gif;
+    gif.Assign(turned.get());
+    gif.SaveToFile(path);
   } else {
     turned->SaveToFile(path);
   }
@@ -181,7 +216,7 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
 
 void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix) {
   TJPEGImage jpeg;
-  jpeg.LoadFromFile(name);
+  LoadJpeg(jpeg, name);
   jpeg.DIBNeeded();
   jpeg.SetCompressionQuality(static_cast<TJPEGQualityRange>(quality));
   jpeg.Compress();
@@ -190,7 +225,7 @@ void ChangeJpegQuality(const std::string& name, int quality, const std::string& 
 
 void MakeGrayscaleJpeg(const std::string& name, int quality) {
   TJPEGImage jpeg;
-  jpeg.LoadFromFile(name);
+  LoadJpeg(jpeg, name);
   jpeg.SetGrayscale(true);
   jpeg.DIBNeeded();
   jpeg.SetCompressionQuality(static_cast<TJPEGQualityRange>(quality));

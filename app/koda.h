@@ -35,6 +35,14 @@ struct ScaledDimensions {
 // rounded half to even; a side that would become 0 pixels becomes 1.
 ScaledDimensions ScaledSize(int width, int height, int target);
 
+// ---- Photos: EXIF orientation and metadata
+
+// On (the default), a JPEG is worked on upright as its EXIF Orientation says, and a JPEG written
+// from a JPEG keeps its EXIF (Orientation 1, the new size, no thumbnail), colour profile, XMP and
+// comments. Off (velto-resize --exact), pixels are taken as stored and outputs carry none of it.
+// Set it before a batch starts.
+void SetHonourPhotoMetadata(bool on);
+
 // ---- Resize workers
 
 // What a resize worker reads from the window's controls.

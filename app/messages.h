@@ -6,7 +6,6 @@ namespace velto::appmsg {
 inline constexpr const char* kSizeNotPositive = "'%s' 不是有效的像素数量：请输入大于 0 的整数";
 inline constexpr const char* kSourceTooSmall = "源位图太小！";
 inline constexpr const char* kNoSuchFilter = "没有编号为 %d 的滤镜";
-inline constexpr const char* kGifNotBuilt = "GIF 文件的处理尚未完成：此版本不能读取或写入 GIF 文件";
 inline constexpr const char* kOverwriteQuestion = "All the original files will be overwritten!! Are you sure you want to do this?";
 
 }  // namespace velto::appmsg

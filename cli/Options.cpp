@@ -35,6 +35,8 @@ const char* const kUsage =
     "  -k, --keep-going        report a failing file and go on (exit status 1 at the end)\n"
     "  -j, --jobs N            files processed at the same time (default 1); after a failure no\n"
     "                          new file starts\n"
+    "  -x, --exact             ignore EXIF orientation and write JPEG files without the source's\n"
+    "                          EXIF, colour profile, XMP and comments\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
@@ -137,6 +139,8 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       flag(options.keepGoing);
     } else if (name == "-j" || name == "--jobs") {
       options.jobs = Number(name, value(), 1, 256);
+    } else if (name == "-x" || name == "--exact") {
+      flag(options.exact);
     } else if (name == "-h" || name == "--help") {
       flag(options.help);
     } else if (name == "-V" || name == "--version") {

@@ -16,6 +16,7 @@ struct Options {
   bool yes = false;
   bool keepGoing = false;
   int jobs = 1;
+  bool exact = false;  // no EXIF orientation, no metadata carried into JPEG outputs
   bool help = false;
   bool version = false;
 };

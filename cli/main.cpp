@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/batch.h"
+#include "app/koda.h"
 #include "app/reg.h"
 #include "cli/Options.h"
 #include "cli/TerminalHost.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
   }
 
   RegisterJPEGImage();
+  SetHonourPhotoMetadata(!options.exact);
   cli::TerminalHost host(options.files, options.yes, options.keepGoing);
   BatchState state;
   try {

@@ -11,4 +11,9 @@ struct Contributor {
   float Weight;   // never 0
 };
 
+// Source indices begin..end-1: all that a run of consecutive contributor lists names.
+struct SourceSpan {
+  int32_t begin, end;
+};
+
 }  // namespace velto

@@ -66,6 +66,21 @@ float AxisScale(int targetSize, int sourceSize) {
   return static_cast<float>(static_cast<long double>(targetSize - 1) / (sourceSize - 1));
 }
 
+std::vector<SourceSpan> SourceSpans(const Contributor* items, const size_t* starts, int count, int run) {
+  std::vector<SourceSpan> spans;
+  for (int first = 0; first < count; first += run) {
+    SourceSpan span{INT32_MAX, 0};
+    for (size_t n = starts[first]; n < starts[std::min(first + run, count)]; ++n)
+      span = {std::min(span.begin, items[n].Pixel), std::max(span.end, items[n].Pixel + 1)};
+    spans.push_back(span.begin < span.end ? span : SourceSpan{0, 0});
+  }
+  return spans;
+}
+
+std::vector<SourceSpan> SourceSpans(const ContributorLists& lists, int run) {
+  return SourceSpans(lists.Items(), lists.Starts(), lists.Count(), run);
+}
+
 ContributorLists::ContributorLists(float scale, int targetSize, int sourceSize, FilterKernel kernel, float support,
                                    int parts) {
   const Axis axis{scale, sourceSize, kernel, support};

@@ -34,6 +34,13 @@ class ContributorLists {
   std::vector<size_t> starts_;
 };
 
+// The span of source indices that lists 0..run-1 name, then lists run..2run-1, and so on: the
+// part of the source a pass needs at hand for each run of target pixels. Empty for lists without
+// contributors.
+std::vector<SourceSpan> SourceSpans(const ContributorLists& lists, int run);
+// The same of count lists laid out as ContributorLists::Items and Starts lay them out.
+std::vector<SourceSpan> SourceSpans(const Contributor* items, const size_t* starts, int count, int run);
+
 // Scale factor of one axis, chosen so that the first and the last pixel centres of source and
 // target coincide. A one-pixel source or target has no second centre; it takes target / source.
 float AxisScale(int targetSize, int sourceSize);

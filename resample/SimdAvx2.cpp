@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "resample/SimdBytePairs.h"
 #include "resample/SimdPasses.h"
 
 namespace velto {
@@ -63,15 +64,8 @@ struct VecAvx2 {
 
   // 8 bytes of 8 rows into out[value * 16 + row], rows 0..7 of the 16 lanes.
   static void TransposeEight(const uint8_t* const* rows, size_t offset, float* out) {
-    __m128i r[8];
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i] + offset));
-    const __m128i p01 = _mm_unpacklo_epi8(r[0], r[1]), p23 = _mm_unpacklo_epi8(r[2], r[3]);
-    const __m128i p45 = _mm_unpacklo_epi8(r[4], r[5]), p67 = _mm_unpacklo_epi8(r[6], r[7]);
-    const __m128i q0 = _mm_unpacklo_epi16(p01, p23), q1 = _mm_unpackhi_epi16(p01, p23);
-    const __m128i q2 = _mm_unpacklo_epi16(p45, p67), q3 = _mm_unpackhi_epi16(p45, p67);
-    // Each holds 2 values, each value its 8 rows' bytes.
-    const __m128i pairs[4] = {_mm_unpacklo_epi32(q0, q2), _mm_unpackhi_epi32(q0, q2), _mm_unpacklo_epi32(q1, q3),
-                              _mm_unpackhi_epi32(q1, q3)};
+    __m128i pairs[4];
+    BytePairsOfEightRows(rows, offset, pairs);
     for (int p = 0; p < 4; ++p) {
       float* o = out + 2 * kLanes * p;
       _mm256_storeu_ps(o, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pairs[p])));

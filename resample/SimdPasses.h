@@ -1,8 +1,8 @@
 #pragma once
 // The two passes written once over a small vector type V, compiled once per instruction set
-// (SimdSse2.cpp, SimdAvx2.cpp). Every lane keeps its own float accumulator and adds its
-// contributors in list order in plain float arithmetic, the product and the sum each rounded to
-// a float. That sum can stray a few float steps from the defined one, which rounds once per
+// (SimdSse2.cpp, SimdAvx2.cpp, SimdAvx512.cpp). Every lane keeps its own float accumulator and
+// adds its contributors in list order in plain float arithmetic, the product and the sum each
+// rounded to a float. That sum can stray a few float steps from the defined one, which rounds once per
 // contributor; a lane whose sum, clamped to 0..255, lies closer to a whole number than the list's
 // trusted distance (TrustedDistance.h) has the defined byte, and every other byte is taken from
 // the reference (ReferenceByte.h). So the bytes are the reference's whatever the lane count.
@@ -18,7 +18,8 @@
 
 namespace velto {
 
-// A slice of the horizontal pass: source rows rowBegin..rowEnd-1 into the same rows of the work.
+// A slice of the horizontal pass: rows rowBegin..rowEnd-1 counted from src into the same rows
+// counted from work.
 struct HorizontalJob {
   const uint8_t* src;
   size_t srcStride;  // bytes from one row to the next
@@ -27,8 +28,10 @@ struct HorizontalJob {
   const Contributor* items;  // the column lists, list i at items[starts[i] .. starts[i + 1])
   const size_t* starts;
   const float* trusted;  // TrustedDistance of each list
+  const SourceSpan* spans;  // SourceSpans of the lists, spanTargets lists at a time
+  int spanTargets;
   int dstWidth;
-  float* scratch;  // 3 * srcWidth * lanes floats
+  float* scratch;  // lanes * (3 * the widest span's pixels + kTransposeValues) floats
   uint8_t* work;
   size_t workStride;
 };
@@ -52,6 +55,9 @@ void VerticalPassSse2(const VerticalJob& job);
 int SimdLanesAvx2();
 void HorizontalPassAvx2(const HorizontalJob& job);
 void VerticalPassAvx2(const VerticalJob& job);
+int SimdLanesAvx512();
+void HorizontalPassAvx512(const HorizontalJob& job);
+void VerticalPassAvx512(const VerticalJob& job);
 
 namespace {
 
@@ -62,10 +68,11 @@ template <class V>
 struct PixelSums {
   V b = V::Zero(), g = V::Zero(), r = V::Zero();
 
-  // t: the interleaved rows, scratch[byte * kLanes + lane].
-  void Add(const float* t, const Contributor& c) {
+  // t: the interleaved rows from source pixel first on, t[(pixel - first) * 3 * kLanes + byte *
+  // kLanes + lane].
+  void Add(const float* t, int32_t first, const Contributor& c) {
     const V w = V::Broadcast(c.Weight);
-    const float* p = t + size_t(c.Pixel) * (kPixelBytes * V::kLanes);
+    const float* p = t + size_t(c.Pixel - first) * (kPixelBytes * V::kLanes);
     b = b + V::Load(p) * w;
     g = g + V::Load(p + V::kLanes) * w;
     r = r + V::Load(p + 2 * V::kLanes) * w;
@@ -112,10 +119,12 @@ void StorePixel(const PixelSums<V>& sums, const HorizontalJob& job, int i, const
   if (doubtful != 0) ReferencePixels<V::kLanes>(doubtful, job, i, in, out);
 }
 
-// Horizontal pass, V::kLanes source rows at a time, one row per lane. The rows' bytes are first
-// turned into floats and interleaved, so that one contributor is three vector loads, whatever
-// column it names. Two target pixels are summed side by side: each sum is a chain of dependent
-// additions, and a second pixel doubles the chains the processor can overlap.
+// Horizontal pass, V::kLanes source rows at a time, one row per lane. For each run of target
+// pixels the source pixels they take are turned into floats and interleaved, so that one
+// contributor is three vector loads, whatever column it names; a run's pixels fit the nearest
+// caches, and so do the source rows still to be turned. Two target pixels are summed side by
+// side: each sum is a chain of dependent additions, and a second pixel doubles the chains the
+// processor can overlap.
 template <class V>
 void HorizontalPass(const HorizontalJob& job) {
   constexpr int kLanes = V::kLanes;
@@ -132,29 +141,36 @@ void HorizontalPass(const HorizontalJob& job) {
       out[lane] = job.work + size_t(row) * job.workStride;
     }
 
-    size_t v = 0;
-    for (; v + V::kTransposeValues <= rowValues; v += V::kTransposeValues) V::Transpose(in, v, t + v * kLanes);
-    for (; v < rowValues; ++v)
-      for (int lane = 0; lane < kLanes; ++lane) t[v * kLanes + lane] = static_cast<float>(in[lane][v]);
+    for (int runBegin = 0; runBegin < job.dstWidth; runBegin += job.spanTargets) {
+      const int runEnd = job.dstWidth - runBegin < job.spanTargets ? job.dstWidth : runBegin + job.spanTargets;
+      const SourceSpan span = job.spans[runBegin / job.spanTargets];
+      // The span's values into t, in whole steps while the rows last.
+      const size_t first = size_t(kPixelBytes) * size_t(span.begin), end = size_t(kPixelBytes) * size_t(span.end);
+      size_t v = first;
+      for (; v < end && v + V::kTransposeValues <= rowValues; v += V::kTransposeValues)
+        V::Transpose(in, v, t + (v - first) * kLanes);
+      for (; v < end; ++v)
+        for (int lane = 0; lane < kLanes; ++lane) t[(v - first) * kLanes + lane] = static_cast<float>(in[lane][v]);
 
-    int i = 0;
-    for (; i + 2 <= job.dstWidth; i += 2) {
-      PixelSums<V> left, right;
-      size_t n0 = job.starts[i], n1 = job.starts[i + 1];
-      const size_t end0 = job.starts[i + 1], end1 = job.starts[i + 2];
-      for (; n0 < end0 && n1 < end1; ++n0, ++n1) {
-        left.Add(t, job.items[n0]);
-        right.Add(t, job.items[n1]);
+      int i = runBegin;
+      for (; i + 2 <= runEnd; i += 2) {
+        PixelSums<V> left, right;
+        size_t n0 = job.starts[i], n1 = job.starts[i + 1];
+        const size_t end0 = job.starts[i + 1], end1 = job.starts[i + 2];
+        for (; n0 < end0 && n1 < end1; ++n0, ++n1) {
+          left.Add(t, span.begin, job.items[n0]);
+          right.Add(t, span.begin, job.items[n1]);
+        }
+        for (; n0 < end0; ++n0) left.Add(t, span.begin, job.items[n0]);
+        for (; n1 < end1; ++n1) right.Add(t, span.begin, job.items[n1]);
+        StorePixel(left, job, i, in, out, valid);
+        StorePixel(right, job, i + 1, in, out, valid);
       }
-      for (; n0 < end0; ++n0) left.Add(t, job.items[n0]);
-      for (; n1 < end1; ++n1) right.Add(t, job.items[n1]);
-      StorePixel(left, job, i, in, out, valid);
-      StorePixel(right, job, i + 1, in, out, valid);
-    }
-    if (i < job.dstWidth) {
-      PixelSums<V> last;
-      for (size_t n = job.starts[i]; n < job.starts[i + 1]; ++n) last.Add(t, job.items[n]);
-      StorePixel(last, job, i, in, out, valid);
+      if (i < runEnd) {
+        PixelSums<V> last;
+        for (size_t n = job.starts[i]; n < job.starts[i + 1]; ++n) last.Add(t, span.begin, job.items[n]);
+        StorePixel(last, job, i, in, out, valid);
+      }
     }
   }
 }

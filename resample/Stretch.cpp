@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -11,6 +13,79 @@
 
 namespace velto {
 
+namespace {
+
+constexpr size_t kPixelBytes = 3;
+
+// Sizes checked in the defined order, before anything is allocated, and the scale factors.
+StretchPlan PlanFor(int srcWidth, int srcHeight, const TBitmap& dst, FilterKernel kernel, float support) {
+  StretchPlan plan{srcWidth, srcHeight, dst.Width(), dst.Height(), 0.0f, 0.0f, kernel, support};
+  if (plan.srcWidth < 1 || plan.srcHeight < 1) throw Exception(msg::kSourceTooSmall);
+  if (plan.dstWidth < 1 || plan.dstHeight < 1) throw Exception(msg::kTargetTooSmall);
+  plan.xscale = AxisScale(plan.dstWidth, plan.srcWidth);
+  plan.yscale = AxisScale(plan.dstHeight, plan.srcHeight);
+  return plan;
+}
+
+void Run(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, const StretchOptions& options) {
+  dst.SetPixelFormat(pf24bit);
+  if (options.path == StretchPath::Reference)
+    StretchReference(src, dst, plan);
+  else
+    StretchFast(src, dst, plan, options.level, options.threads);
+}
+
+// Stretch calls running now in this process. A batch that resizes several files at a time
+// shares the cores among them instead of giving each all of them: threads beyond the cores only
+// add switching, and the other files keep those cores busy anyway.
+std::atomic<int> runningStretches{0};
+
+class CoreShare {
+ public:
+  CoreShare() : running_(runningStretches.fetch_add(1) + 1) {}
+  ~CoreShare() { runningStretches.fetch_sub(1); }
+  CoreShare(const CoreShare&) = delete;
+  CoreShare& operator=(const CoreShare&) = delete;
+
+  int Threads() const {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(1, cores / running_);
+  }
+
+ private:
+  int running_;
+};
+
+template <class Source>
+void StretchShared(Source& src, TBitmap& dst, FilterKernel kernel, float support) {
+  const CoreShare share;
+  StretchWith(src, dst, kernel, support, {StretchPathFromEnvironment(), BestSimdLevel(), share.Threads()});
+}
+
+}  // namespace
+
+SourceStrips::SourceStrips(const TBitmap& bitmap)
+    : bitmap_(&bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {}
+
+SourceStrips::SourceStrips(RowSource& source) : source_(&source), width_(source.Width()), height_(source.Height()) {}
+
+size_t SourceStrips::BufferRowBytes() const { return bitmap_ ? 0 : kPixelBytes * size_t(std::max(width_, 0)); }
+
+SourceStrips::Strip SourceStrips::Take(int maxRows, uint8_t* buffer) {
+  const int first = next_;
+  const int count = std::min(maxRows, height_ - first);
+  if (count <= 0) return {first, 0, nullptr, 0};
+  next_ = first + count;
+  if (bitmap_) return {first, count, bitmap_->ScanLine(first), bitmap_->RowBytes()};
+  try {
+    source_->ReadRows(buffer, BufferRowBytes(), count);
+  } catch (...) {
+    next_ = height_;
+    throw;
+  }
+  return {first, count, buffer, BufferRowBytes()};
+}
+
 StretchPath StretchPathFromEnvironment() {
   const char* value = std::getenv("VELTO_RESAMPLE_REFERENCE");
   const bool forced = value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
@@ -18,26 +93,24 @@ StretchPath StretchPathFromEnvironment() {
 }
 
 void StretchWith(TBitmap& src, TBitmap& dst, FilterKernel kernel, float support, const StretchOptions& options) {
-  StretchPlan plan{src.Width(), src.Height(), dst.Width(), dst.Height(), 0.0f, 0.0f, kernel, support};
-  if (plan.srcWidth < 1 || plan.srcHeight < 1) throw Exception(msg::kSourceTooSmall);
-  if (plan.dstWidth < 1 || plan.dstHeight < 1) throw Exception(msg::kTargetTooSmall);
-
-  plan.xscale = AxisScale(plan.dstWidth, plan.srcWidth);
-  plan.yscale = AxisScale(plan.dstHeight, plan.srcHeight);
-
+  const StretchPlan plan = PlanFor(src.Width(), src.Height(), dst, kernel, support);
   src.SetPixelFormat(pf24bit);
-  dst.SetPixelFormat(src.PixelFormat());
+  SourceStrips strips(src);
+  Run(strips, dst, plan, options);
+}
 
-  if (options.path == StretchPath::Reference)
-    StretchReference(src, dst, plan);
-  else
-    StretchFast(src, dst, plan, options.level, options.threads);
+void StretchWith(RowSource& src, TBitmap& dst, FilterKernel kernel, float support, const StretchOptions& options) {
+  const StretchPlan plan = PlanFor(src.Width(), src.Height(), dst, kernel, support);
+  SourceStrips strips(src);
+  Run(strips, dst, plan, options);
 }
 
 void Stretch(TBitmap& src, TBitmap& dst, FilterKernel kernel, float support) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  StretchWith(src, dst, kernel, support,
-              {StretchPathFromEnvironment(), BestSimdLevel(), cores == 0 ? 1 : static_cast<int>(cores)});
+  StretchShared(src, dst, kernel, support);
+}
+
+void Stretch(RowSource& src, TBitmap& dst, FilterKernel kernel, float support) {
+  StretchShared(src, dst, kernel, support);
 }
 
 }  // namespace velto

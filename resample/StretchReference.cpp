@@ -1,3 +1,6 @@
+#include <memory>
+
+#include "platform/core/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "resample/AccumulatorToByte.h"
 #include "resample/Contributors.h"
@@ -12,6 +15,8 @@ namespace velto {
 namespace {
 
 constexpr int kBytesPerPixel = 3;
+// Rows taken from the source at a time: any number gives the same bytes.
+constexpr int kStripRows = 16;
 
 // acc + value * weight formed in long double, the x87's 80-bit format, whose 64-bit significand
 // holds the product of a byte and a float exactly, and rounded once, to a float, when stored.
@@ -39,20 +44,24 @@ uint8_t ReferenceByte(const Contributor* first, const Contributor* last, const u
   return AccumulatorToByte(acc);
 }
 
-void StretchReference(const TBitmap& src, TBitmap& dst, const StretchPlan& plan) {
+void StretchReference(SourceStrips& src, TBitmap& dst, const StretchPlan& plan) {
   TBitmap work;
   work.SetHeight(plan.srcHeight);
   work.SetWidth(plan.dstWidth);
-  work.SetPixelFormat(src.PixelFormat());
+  work.SetPixelFormat(pf24bit);
   {
     const ContributorLists columns(plan.xscale, plan.dstWidth, plan.srcWidth, plan.kernel, plan.support);
-    for (int k = 0; k < plan.srcHeight; ++k) {
-      const uint8_t* in = src.ScanLine(k);
-      uint8_t* out = work.ScanLine(k);
-      for (int i = 0; i < plan.dstWidth; ++i)
-        FilterPixel(
-            columns.List(i), [in](int32_t x) { return in + kBytesPerPixel * size_t(x); },
-            out + kBytesPerPixel * size_t(i));
+    const std::unique_ptr<uint8_t[]> buffer =
+        AllocateUninitialized(CheckedAllocationSize(kStripRows, src.BufferRowBytes()));
+    for (SourceStrips::Strip strip; (strip = src.Take(kStripRows, buffer.get())).count > 0;) {
+      for (int r = 0; r < strip.count; ++r) {
+        const uint8_t* in = strip.rows + strip.stride * size_t(r);
+        uint8_t* out = work.ScanLine(strip.first + r);
+        for (int i = 0; i < plan.dstWidth; ++i)
+          FilterPixel(
+              columns.List(i), [in](int32_t x) { return in + kBytesPerPixel * size_t(x); },
+              out + kBytesPerPixel * size_t(i));
+      }
     }
   }
   const ContributorLists rows(plan.yscale, plan.dstHeight, plan.srcHeight, plan.kernel, plan.support);

@@ -2,28 +2,72 @@
 
 #include <QFile>
 
+#include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
 
 namespace velto {
 
-QImage LoadPictureImage(const QString& fileName) {
-  TPicture picture;
-  picture.LoadFromFile(QFile::encodeName(fileName).toStdString());
-  TGraphic* graphic = picture.Graphic();
-  if (!graphic || graphic->Empty()) return QImage();
+namespace {
 
+std::unique_ptr<TPicture> LoadPicture(const QString& fileName) {
+  auto picture = std::make_unique<TPicture>();
+  picture->LoadFromFile(QFile::encodeName(fileName).toStdString());
+  return picture;
+}
+
+}  // namespace
+
+QImage RenderGraphic(TGraphic& graphic) {
+  if (graphic.Empty()) return QImage();
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf24bit);
-  bitmap.SetSize(graphic->Width(), graphic->Height());
-  bitmap.Canvas().Draw(0, 0, *graphic);
+  bitmap.SetSize(graphic.Width(), graphic.Height());
+  bitmap.Canvas().Draw(0, 0, graphic);
   if (bitmap.PixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
 
   const Dib& dib = bitmap.Image();
   const QImage view(dib.pixels.data(), dib.width, dib.height, static_cast<qsizetype>(dib.RowBytes()),
                     QImage::Format_BGR888);
   return view.copy();  // the bitmap's memory goes with it
+}
+
+QImage LoadPictureImage(const QString& fileName) {
+  const std::unique_ptr<TPicture> picture = LoadPicture(fileName);
+  return picture->Graphic() ? RenderGraphic(*picture->Graphic()) : QImage();
+}
+
+TLivePicture::TLivePicture(std::function<void(const QImage&)> onChange) : onChange_(std::move(onChange)) {
+  // A frame changes the picture several times over; one repaint after them is enough.
+  repaint_.setSingleShot(true);
+  repaint_.setInterval(0);
+  QObject::connect(&repaint_, &QTimer::timeout, [this] {
+    if (picture_ && picture_->Graphic()) onChange_(RenderGraphic(*picture_->Graphic()));
+  });
+}
+
+TLivePicture::~TLivePicture() = default;
+
+QImage TLivePicture::Load(const QString& fileName) {
+  std::unique_ptr<TPicture> loaded = LoadPicture(fileName);
+  picture_ = std::move(loaded);  // the previous picture stops its painters as it goes
+  TGraphic* graphic = picture_->Graphic();
+  if (!graphic) return QImage();
+  const QImage first = RenderGraphic(*graphic);
+  // Changes from here on come from a painter's calls, run on this thread between events.
+  graphic->OnChange = [this](TPersistent*) { repaint_.start(); };
+  return first;
+}
+
+void TLivePicture::Clear() {
+  repaint_.stop();
+  picture_.reset();
+}
+
+bool TLivePicture::Animating() {
+  auto* gif = picture_ ? dynamic_cast<TGIFImage*>(picture_->Graphic()) : nullptr;
+  return gif && !TLockedList<TGIFPainter>(gif->ActivePainters()).Items().empty();
 }
 
 }  // namespace velto

@@ -19,7 +19,8 @@ QSize ViewerSize(QSize picture, QSize screen) {
                picture.height() < screen.height() ? picture.height() + kFrameHeight : screen.height() - kFrameHeight);
 }
 
-TSlikca::TSlikca(QWidget* owner) : QWidget(owner, Qt::Window) {
+TSlikca::TSlikca(QWidget* owner)
+    : QWidget(owner, Qt::Window), picture_([this](const QImage& image) { ShowImage(image); }) {
   setObjectName("Slikca");
   setWindowTitle("查看图像");
   resize(182, 143);
@@ -45,9 +46,17 @@ TSlikca::TSlikca(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void TSlikca::LoadPicture(const QString& fileName) {
-  const QImage picture = LoadPictureImage(fileName);
-  Image1->setPixmap(QPixmap::fromImage(picture));
+  const QImage picture = picture_.Load(fileName);
+  ShowImage(picture);
   Image1->setMinimumSize(picture.size());
+}
+
+void TSlikca::ShowImage(const QImage& image) { Image1->setPixmap(QPixmap::fromImage(image)); }
+
+void TSlikca::hideEvent(QHideEvent* event) {
+  // The picture stays on screen as it is; only its animation stops.
+  picture_.Clear();
+  QWidget::hideEvent(event);
 }
 
 QSize TSlikca::PictureSize() const { return Image1->pixmap().size(); }

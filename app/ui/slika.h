@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "app/ui/PictureImage.h"
+
 class QLabel;
 class QScrollArea;
 
@@ -22,11 +24,20 @@ class TSlikca : public QWidget {
   QLabel* Image1;
   QScrollArea* ScrollBox;
 
-  // Loads a file into Image1's picture. A failure raises and leaves the viewer as it was.
+  // Loads a file into Image1's picture; an animated GIF plays until the viewer hides or loads
+  // another file. A failure raises and leaves the viewer as it was.
   void LoadPicture(const QString& fileName);
   QSize PictureSize() const;
+  bool Animating() { return picture_.Animating(); }
 
   void Image1Click();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void ShowImage(const QImage& image);
+  TLivePicture picture_;
 };
 
 }  // namespace velto

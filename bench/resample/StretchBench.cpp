@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   std::printf("Stretch with Lanczos3, %s SIMD, %u hardware threads, median of 15 (reference: of 3);"
               " (Nx) = that time / shipped\n",
-              BestSimdLevel() == SimdLevel::Avx2 ? "AVX2" : "SSE2", std::thread::hardware_concurrency());
+              BestSimdLevel() == SimdLevel::Avx512 ? "AVX-512" : BestSimdLevel() == SimdLevel::Avx2 ? "AVX2" : "SSE2", std::thread::hardware_concurrency());
   char name[64];
   std::snprintf(name, sizeof name, "reduce %dx%d -> %dx%d", large->Width(), large->Height(), small->Width(),
                 small->Height());

@@ -19,7 +19,13 @@ namespace velto {
 
 // Larger than any picture the program is meant for (a 100-megapixel 24-bit image is 300 MB),
 // small enough that a lying header cannot exhaust the machine.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr uint64_t kMaxAllocationBytes = uint64_t(3) << 30;
+#else
+// Under the fuzzer a few megapixels reach every path; larger declared sizes would only measure
+// the machine's memory and time.
+inline constexpr uint64_t kMaxAllocationBytes = uint64_t(64) << 20;
+#endif
 
 [[noreturn]] inline void ThrowOutOfMemory(uint64_t bytes) {
   throw EOutOfMemory(Format(msg::kOutOfMemory, static_cast<long long>(bytes)));
@@ -34,12 +40,22 @@ inline uint64_t CheckedAllocationSize(uint64_t count, uint64_t elementSize) {
 // Blocks from this size on ask for transparent huge pages before their first touch.
 inline constexpr uint64_t kHugePageAdviceBytes = uint64_t(4) << 20;
 
-inline void AdviseHugePages(const void* data, uint64_t bytes) {
+// Calls madvise with advice on the whole pages inside data..data+bytes; a refusal (an older
+// kernel) changes nothing but speed.
+inline void AdviseWholePages(const void* data, uint64_t bytes, int advice) {
   const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
 }
+
+inline void AdviseHugePages(const void* data, uint64_t bytes) { AdviseWholePages(data, bytes, MADV_HUGEPAGE); }
+
+// A block about to be written from end to end is given its pages in one call: a fault per page
+// costs far more, in a virtual machine most of all.
+inline constexpr uint64_t kPrefaultBytes = uint64_t(64) << 10;
+
+inline void PrefaultForWriting(const void* data, uint64_t bytes) { AdviseWholePages(data, bytes, MADV_POPULATE_WRITE); }
 
 // A zero-filled vector of count elements, or EOutOfMemory.
 template <class T>
@@ -49,6 +65,7 @@ std::vector<T> AllocateVector(uint64_t count) {
     std::vector<T> block;
     block.reserve(static_cast<size_t>(count));
     if (bytes >= kHugePageAdviceBytes) AdviseHugePages(block.data(), bytes);
+    if (bytes >= kPrefaultBytes) PrefaultForWriting(block.data(), bytes);
     block.resize(static_cast<size_t>(count));
     return block;
   } catch (const std::bad_alloc&) {
@@ -65,5 +82,41 @@ inline std::unique_ptr<uint8_t[]> AllocateUninitialized(uint64_t bytes) {
   if (bytes >= kHugePageAdviceBytes) AdviseHugePages(block.get(), bytes);
   return block;
 }
+
+// Memory straight from the system in whole huge pages (2 MiB), aligned to them and asked for
+// them, for a large working block: where the system grants them, the block costs a handful of
+// page faults instead of one per 4 KiB page. The system hands the pages over zeroed.
+class HugePageBlock {
+ public:
+  static constexpr uint64_t kHugePageBytes = uint64_t(2) << 20;
+
+  // EOutOfMemory when the system has no room or bytes is beyond kMaxAllocationBytes.
+  explicit HugePageBlock(uint64_t bytes) {
+    const uint64_t size = (CheckedAllocationSize(bytes, 1) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (size == 0) return;
+    // Mapped a huge page larger, then trimmed at both ends to the aligned middle.
+    void* mapped = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) ThrowOutOfMemory(bytes);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    const uintptr_t tail = aligned + size, end = start + size + kHugePageBytes;
+    if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
+    data_ = reinterpret_cast<uint8_t*>(aligned);
+    size_ = size;
+    ::madvise(data_, size_, MADV_HUGEPAGE);
+  }
+  ~HugePageBlock() {
+    if (data_) ::munmap(data_, size_);
+  }
+  HugePageBlock(const HugePageBlock&) = delete;
+  HugePageBlock& operator=(const HugePageBlock&) = delete;
+
+  uint8_t* Data() const { return data_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;  // a whole number of huge pages
+};
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/PixelConvert.h"
 #include "platform/jpeg/JpegCodec.h"
+#include "platform/jpeg/Orientation.h"
 
 namespace velto {
 
@@ -25,6 +26,31 @@ int ScaledSide(int side, TJPEGScale scale) {
   return (side + denominator - 1) / denominator;
 }
 
+// How the image's settings ask for its pixels. The library's whole-image buffers (progressive
+// coefficients, two-pass colour reduction) get the same ceiling as the bitmap, so a lying header
+// fails instead of eating the machine.
+jpeg::DecodeSettings DecodeSettingsOf(const TJPEGImage& image) {
+  jpeg::DecodeSettings settings;
+  settings.grayscale = image.Grayscale();
+  settings.quantize = image.PixelFormat() == jf8Bit;
+  settings.fastest = image.Performance() == jpBestSpeed;
+  settings.smoothing = image.Smoothing();
+  settings.scaleDenominator = ScaleDenominator(image.Scale());
+  settings.memoryLimit = kMaxAllocationBytes;
+  return settings;
+}
+
+// The header, and with it the metadata segments the file carries, copied out of the reader
+// once its library calls have returned.
+JpegMetadata ReadHeaderAndMetadata(const std::vector<uint8_t>& bytes, jpeg::HeaderInfo& header) {
+  jpeg::HeaderReader reader;
+  Check(reader.Read(bytes.data(), bytes.size(), header));
+  JpegMetadata metadata;
+  for (jpeg::MarkerView marker; reader.NextMarker(marker);)
+    metadata.Add(static_cast<uint8_t>(marker.marker), {marker.data, marker.size});
+  return metadata;
+}
+
 }  // namespace
 
 EJPEG::EJPEG(int messageCode, std::string libraryMessage)
@@ -35,8 +61,15 @@ EJPEG::EJPEG(int messageCode, std::string libraryMessage)
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const { return bitmap_ ? bitmap_->Width() : ScaledSide(headerWidth_, scale_); }
-int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Height() : ScaledSide(headerHeight_, scale_); }
+int TJPEGImage::Width() const {
+  if (bitmap_) return bitmap_->Width();
+  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerHeight_ : headerWidth_, scale_);
+}
+
+int TJPEGImage::Height() const {
+  if (bitmap_) return bitmap_->Height();
+  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerWidth_ : headerHeight_, scale_);
+}
 
 bool TJPEGImage::Empty() const { return data_.empty() && (!bitmap_ || bitmap_->Empty()); }
 
@@ -50,8 +83,14 @@ HPALETTE TJPEGImage::Palette() const { return bitmap_ ? bitmap_->Palette() : nul
 void TJPEGImage::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> bytes = ReadRemaining(stream);
   jpeg::HeaderInfo header;
-  Check(jpeg::ReadHeader(bytes.data(), bytes.size(), header));
+  JpegMetadata metadata;
+  if (useMetadata_) {
+    metadata = ReadHeaderAndMetadata(bytes, header);
+  } else {
+    Check(jpeg::ReadHeader(bytes.data(), bytes.size(), header));
+  }
   data_ = std::move(bytes);
+  metadata_ = std::move(metadata);
   headerWidth_ = header.width;
   headerHeight_ = header.height;
   progressiveEncoding_ = header.multipleScans;
@@ -70,6 +109,7 @@ void TJPEGImage::Assign(const TPersistent* source) {
     data_.clear();
     headerWidth_ = headerHeight_ = 0;
     bitmap_.reset();
+    metadata_ = JpegMetadata();
     Changed();
     return;
   }
@@ -91,6 +131,8 @@ void TJPEGImage::Assign(const TPersistent* source) {
     smoothing_ = jpeg->smoothing_;
     progressiveEncoding_ = jpeg->progressiveEncoding_;
     progressiveDisplay_ = jpeg->progressiveDisplay_;
+    useMetadata_ = jpeg->useMetadata_;
+    metadata_ = jpeg->metadata_;
     Changed();
     return;
   }
@@ -124,19 +166,9 @@ void TJPEGImage::DIBNeeded() const {
 }
 
 void TJPEGImage::Decode() const {
-  jpeg::DecodeSettings settings;
-  settings.grayscale = grayscale_;
-  settings.quantize = pixelFormat_ == jf8Bit;
-  settings.fastest = performance_ == jpBestSpeed;
-  settings.smoothing = smoothing_;
-  settings.scaleDenominator = ScaleDenominator(scale_);
-  // The library's whole-image buffers (progressive coefficients, two-pass colour reduction)
-  // get the same ceiling as the bitmap, so a lying header fails instead of eating the machine.
-  settings.memoryLimit = kMaxAllocationBytes;
-
   jpeg::Decoder decoder;
   jpeg::OutputInfo output;
-  Check(decoder.Start(data_.data(), data_.size(), settings, output));
+  Check(decoder.Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
   // Allocated here, between the two library calls, so that EOutOfMemory leaves no C frame.
   Dib dib;
   dib.Allocate(output.width, output.height, output.indexed ? DibFormat::Bits8 : DibFormat::Bgr24);
@@ -147,6 +179,7 @@ void TJPEGImage::Decode() const {
     for (int i = 0; i < colorMap.count; ++i)
       dib.colorTable[static_cast<size_t>(i)] = {colorMap.rgb[i][2], colorMap.rgb[i][1], colorMap.rgb[i][0], 0};
   }
+  if (Orientation() != 1) dib = UprightDib(dib, Orientation());
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->LoadFromDib(std::move(dib));
   bitmap_ = std::move(bitmap);
@@ -168,6 +201,14 @@ void TJPEGImage::Compress() {
   settings.quality = compressionQuality_;
   settings.grayscale = grayscale_;
   settings.progressive = progressiveEncoding_;
+  std::vector<JpegSegment> segments;
+  if (useMetadata_ && pixels)
+    segments = metadata_.ForOutput(static_cast<uint32_t>(width), static_cast<uint32_t>(height), grayscale_);
+  std::vector<jpeg::MarkerView> markers;
+  for (const JpegSegment& segment : segments)
+    markers.push_back({segment.marker, segment.payload.data(), segment.payload.size()});
+  settings.markers = markers.data();
+  settings.markerCount = markers.size();
   jpeg::Encoder encoder;
   Check(encoder.Encode(pixels ? pixels->pixels.data() : nullptr,
                        pixels ? static_cast<ptrdiff_t>(pixels->RowBytes()) : 0, width, height, settings));
@@ -178,6 +219,25 @@ void TJPEGImage::Compress() {
   headerWidth_ = width;
   headerHeight_ = height;
   Changed();
+}
+
+std::unique_ptr<TJPEGRowReader> TJPEGImage::RowReader() const {
+  if (bitmap_ || data_.empty() || Orientation() != 1) return nullptr;
+  auto decoder = std::make_unique<jpeg::Decoder>();
+  jpeg::OutputInfo output;
+  Check(decoder->Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
+  if (output.indexed) return nullptr;
+  Check(decoder->StartRows());
+  return std::unique_ptr<TJPEGRowReader>(new TJPEGRowReader(std::move(decoder), output.width, output.height));
+}
+
+TJPEGRowReader::TJPEGRowReader(std::unique_ptr<jpeg::Decoder> decoder, int width, int height)
+    : decoder_(std::move(decoder)), width_(width), height_(height) {}
+
+TJPEGRowReader::~TJPEGRowReader() = default;
+
+void TJPEGRowReader::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
+  Check(decoder_->ReadRows(rows, stride, count));
 }
 
 TBitmap& TJPEGImage::Bitmap() {
@@ -216,6 +276,18 @@ void TJPEGImage::SetSmoothing(bool value) {
   DecodeSettingChanged();
 }
 
+void TJPEGImage::SetUseMetadata(bool value) {
+  if (value == useMetadata_) return;
+  useMetadata_ = value;
+  if (metadata_.Orientation() != 1) DecodeSettingChanged();
+}
+
+void TJPEGImage::SetMetadata(JpegMetadata metadata) {
+  const bool turnChanges = useMetadata_ && metadata.Orientation() != metadata_.Orientation();
+  metadata_ = std::move(metadata);
+  if (turnChanges) DecodeSettingChanged();
+}
+
 void TJPEGImage::DecodeSettingChanged() {
   // An assigned bitmap without compressed data is the only copy of the picture: it stays.
   if (!data_.empty() && bitmap_) {
@@ -225,8 +297,12 @@ void TJPEGImage::DecodeSettingChanged() {
   Changed();
 }
 
-void RegisterJPEGImage() {
-  const auto factory = [] { return std::make_unique<TJPEGImage>(); };
+void RegisterJPEGImage(bool useMetadata) {
+  const auto factory = [useMetadata] {
+    auto image = std::make_unique<TJPEGImage>();
+    image->SetUseMetadata(useMetadata);
+    return image;
+  };
   TPicture::RegisterFileFormat("jpeg", "JPEG图像文件", factory);
   TPicture::RegisterFileFormat("jpg", "JPEG图像文件", factory);
 }

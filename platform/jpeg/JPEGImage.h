@@ -3,6 +3,7 @@
 // decoded TBitmap. Loading parses only the header; pixels are decoded on demand, and bytes are
 // encoded again only when there are none (after a bitmap was assigned) or on request.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/jpeg/metadata/JpegMetadata.h"
 
 namespace velto {
 
@@ -25,6 +27,35 @@ class EJPEG : public EInvalidGraphic {
  private:
   int messageCode_;
   std::string libraryMessage_;
+};
+
+namespace jpeg {
+class Decoder;
+}
+
+// A JPEG picture decoded a strip of rows at a time, top to bottom, for a reader that takes each
+// row once, so that the whole picture is never in memory. Made by TJPEGImage::RowReader; it
+// decodes the image's compressed data, so the image must outlive it unchanged.
+class TJPEGRowReader {
+ public:
+  ~TJPEGRowReader();
+  TJPEGRowReader(const TJPEGRowReader&) = delete;
+  TJPEGRowReader& operator=(const TJPEGRowReader&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The next count rows (fewer at the bottom), 3 bytes per pixel in blue-green-red order, at
+  // rows, stride bytes apart: the rows the decoded bitmap would hold. A library error raises
+  // EJPEG; the rows after it are not to be read.
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count);
+
+ private:
+  friend class TJPEGImage;
+  TJPEGRowReader(std::unique_ptr<jpeg::Decoder> decoder, int width, int height);
+
+  std::unique_ptr<jpeg::Decoder> decoder_;
+  int width_;   // pixels
+  int height_;  // pixels
 };
 
 enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
@@ -74,6 +105,31 @@ class TJPEGImage : public TGraphic {
   void Compress();
   // The decoded picture (an empty bitmap when there is nothing to decode).
   TBitmap& Bitmap();
+  // The picture Bitmap() would decode, read a strip of rows at a time instead, or null where
+  // only Bitmap() will do: no compressed data (the pixels were assigned), pixels decoded already,
+  // or an 8-bit or grey output (colour-map indices), or a picture to be turned upright
+  // (Orientation() other than 1). A header the library refuses raises EJPEG.
+  std::unique_ptr<TJPEGRowReader> RowReader() const;
+
+  // Off (the default), a file's metadata play no part: everything is as if it had none. On,
+  // loading also keeps the file's metadata segments (Metadata()), and the picture is the
+  // upright one that its EXIF Orientation describes: Width, Height, Bitmap, Draw and a bitmap
+  // assigned from the image all show it turned and mirrored as the tag says. Compress then
+  // writes the metadata into the new data as JpegMetadata::ForOutput makes them for the
+  // encoded size (Orientation 1, the new dimensions, no colour profile when Grayscale).
+  // Set it before loading: switching it later turns the picture or leaves it as stored, but
+  // reads nothing again.
+  bool UseMetadata() const { return useMetadata_; }
+  void SetUseMetadata(bool value);
+  // The metadata carried: those of the last load with UseMetadata on (none after a load with
+  // it off), copied by Assign from another TJPEGImage, kept by Assign from a bitmap, which is
+  // taken to be the upright picture or made from it, and dropped by Assign(nullptr). Setting
+  // them hands a source's metadata to an image that will encode a picture made from it.
+  const JpegMetadata& Metadata() const { return metadata_; }
+  void SetMetadata(JpegMetadata metadata);
+  // The EXIF Orientation the decoded picture is turned by: the metadata's with UseMetadata on,
+  // else 1.
+  int Orientation() const { return useMetadata_ ? metadata_.Orientation() : 1; }
 
   TJPEGQualityRange CompressionQuality() const { return compressionQuality_; }
   // 0..100 is what callers store; the library treats values below 1 as 1.
@@ -118,9 +174,12 @@ class TJPEGImage : public TGraphic {
   bool smoothing_ = true;
   bool progressiveEncoding_ = false;
   bool progressiveDisplay_ = false;
+  bool useMetadata_ = false;
+  JpegMetadata metadata_;
 };
 
-// Makes TPicture open "jpeg" and "jpg" files as TJPEGImage ("JPEG图像文件").
-void RegisterJPEGImage();
+// Makes TPicture open "jpeg" and "jpg" files as TJPEGImage ("JPEG图像文件"), with UseMetadata as
+// given. A later call replaces the earlier registration.
+void RegisterJPEGImage(bool useMetadata = false);
 
 }  // namespace velto

@@ -63,6 +63,38 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, unsigned width) {
   }
 }
 
+// Begins the decompression; for a CMYK picture also the row the ink is read into before it
+// becomes light. Called under a jump point.
+JSAMPARRAY StartDecompress(j_decompress_ptr info, bool cmyk) {
+  jpeg_start_decompress(info);
+  if (!cmyk) return nullptr;
+  return info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1);
+}
+
+// The next count output rows (fewer at the bottom) into the caller's rows, the first at
+// firstRow. Called under a jump point.
+void ReadScanlines(j_decompress_ptr info, JSAMPARRAY ink, uint8_t* firstRow, ptrdiff_t stride, JDIMENSION count) {
+  const JDIMENSION top = info->output_scanline;
+  const JDIMENSION end = info->output_height - top < count ? info->output_height : top + count;
+  const auto rowAt = [&](JDIMENSION scanline) { return firstRow + stride * static_cast<ptrdiff_t>(scanline - top); };
+  if (ink) {
+    while (info->output_scanline < end) {
+      uint8_t* row = rowAt(info->output_scanline);
+      if (jpeg_read_scanlines(info, ink, 1) == 1) CmykToBgr(ink[0], row, info->output_width);
+    }
+    return;
+  }
+  // Rows are handed over in batches straight into the caller's raster: no copy.
+  constexpr JDIMENSION kBatch = 16;
+  JSAMPROW rows[kBatch];
+  while (info->output_scanline < end) {
+    const JDIMENSION first = info->output_scanline;
+    const JDIMENSION batch = end - first < kBatch ? end - first : kBatch;
+    for (JDIMENSION i = 0; i < batch; ++i) rows[i] = rowAt(first + i);
+    jpeg_read_scanlines(info, rows, batch);
+  }
+}
+
 // Output into one malloc'ed block that doubles when full; freed with the encoder.
 struct MemoryDestination {
   jpeg_destination_mgr pub;  // first, so that the library's pointer is ours too
@@ -125,11 +157,59 @@ Status ReadHeader(const uint8_t* data, size_t size, HeaderInfo& header) {
   return Status();
 }
 
+struct HeaderReader::State {
+  ErrorManager error;
+  jpeg_decompress_struct info{};
+  bool created = false;
+  jpeg_saved_marker_ptr next = nullptr;  // the segment NextMarker hands out next
+
+  ~State() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+HeaderReader::HeaderReader() : state_(std::make_unique<State>()) {}
+HeaderReader::~HeaderReader() = default;
+
+Status HeaderReader::Read(const uint8_t* data, size_t size, HeaderInfo& header) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  InstallErrorManager(state->error);
+  info->err = &state->error.pub;
+  state->next = nullptr;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->created) jpeg_destroy_decompress(info);
+  state->created = true;
+  jpeg_create_decompress(info);
+  jpeg_mem_src(info, data, size);
+  // 0xFFFF: no segment is cut, a segment's payload being at most 65533 bytes.
+  for (int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_COM}) jpeg_save_markers(info, marker, 0xFFFF);
+  jpeg_read_header(info, TRUE);
+  header.width = static_cast<int>(info->image_width);
+  header.height = static_cast<int>(info->image_height);
+  header.multipleScans = jpeg_has_multiple_scans(info);
+  state->next = info->marker_list;
+  return Status();
+}
+
+bool HeaderReader::NextMarker(MarkerView& marker) {
+  jpeg_saved_marker_ptr& next = state_->next;
+  while (next && next->data_length != next->original_length) next = next->next;
+  if (!next) return false;
+  marker.marker = next->marker;
+  marker.data = next->data;
+  marker.size = next->data_length;
+  next = next->next;
+  return true;
+}
+
 struct Decoder::State {
   ErrorManager error;
   jpeg_decompress_struct info{};
   bool created = false;
   bool cmyk = false;  // the library gives 4 bytes of ink per pixel, turned into light here
+  JSAMPARRAY ink = nullptr;  // the ink row of a CMYK picture read a strip at a time
+  bool rowsEnded = false;    // the strip reading has passed the bottom row and ended
 
   ~State() {
     if (created) jpeg_destroy_decompress(&info);
@@ -185,26 +265,8 @@ Status Decoder::ReadPixels(uint8_t* firstRow, ptrdiff_t stride, ColorMap& colorM
   State* state = state_.get();
   jpeg_decompress_struct* info = &state->info;
   if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
-  jpeg_start_decompress(info);
-
-  if (state->cmyk) {
-    JSAMPARRAY ink =
-        info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1);
-    while (info->output_scanline < info->output_height) {
-      uint8_t* row = firstRow + stride * static_cast<ptrdiff_t>(info->output_scanline);
-      if (jpeg_read_scanlines(info, ink, 1) == 1) CmykToBgr(ink[0], row, info->output_width);
-    }
-  } else {
-    // Rows are handed over in batches straight into the caller's raster: no copy.
-    constexpr unsigned kBatch = 16;
-    JSAMPROW rows[kBatch];
-    while (info->output_scanline < info->output_height) {
-      const JDIMENSION first = info->output_scanline;
-      const JDIMENSION count = info->output_height - first < kBatch ? info->output_height - first : kBatch;
-      for (JDIMENSION i = 0; i < count; ++i) rows[i] = firstRow + stride * static_cast<ptrdiff_t>(first + i);
-      jpeg_read_scanlines(info, rows, count);
-    }
-  }
+  JSAMPARRAY ink = StartDecompress(info, state->cmyk);
+  ReadScanlines(info, ink, firstRow, stride, info->output_height);
 
   colorMap.count = 0;
   if (info->quantize_colors) {
@@ -217,6 +279,28 @@ Status Decoder::ReadPixels(uint8_t* firstRow, ptrdiff_t stride, ColorMap& colorM
     }
   }
   jpeg_finish_decompress(info);
+  return Status();
+}
+
+Status Decoder::StartRows() {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  state->rowsEnded = false;
+  state->ink = StartDecompress(info, state->cmyk);
+  return Status();
+}
+
+Status Decoder::ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->rowsEnded || count <= 0) return Status();
+  ReadScanlines(info, state->ink, firstRow, stride, static_cast<JDIMENSION>(count));
+  if (info->output_scanline == info->output_height) {
+    state->rowsEnded = true;
+    jpeg_finish_decompress(info);
+  }
   return Status();
 }
 
@@ -262,6 +346,10 @@ Status Encoder::Encode(const uint8_t* firstRow, ptrdiff_t stride, int width, int
   if (settings.grayscale) jpeg_set_colorspace(info, JCS_GRAYSCALE);
   if (settings.progressive) jpeg_simple_progression(info);
   jpeg_start_compress(info, TRUE);
+  for (size_t i = 0; i < settings.markerCount; ++i) {
+    const MarkerView& marker = settings.markers[i];
+    jpeg_write_marker(info, marker.marker, marker.data, static_cast<unsigned>(marker.size));
+  }
   while (info->next_scanline < info->image_height) {
     // The library only reads input rows; its prototype predates const.
     JSAMPROW row = const_cast<uint8_t*>(firstRow) + stride * static_cast<ptrdiff_t>(info->next_scanline);

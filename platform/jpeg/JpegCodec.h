@@ -53,6 +53,34 @@ struct ColorMap {
 // Parses the header only.
 Status ReadHeader(const uint8_t* data, size_t size, HeaderInfo& header);
 
+// A metadata segment: its marker's second byte (0xE1 for APP1, 0xFE for COM, ...) and its
+// payload, the bytes after the length field.
+struct MarkerView {
+  int marker = 0;
+  const uint8_t* data = nullptr;
+  size_t size = 0;  // at most 65533
+};
+
+// ReadHeader that also keeps the APP1, APP2 and COM segments met before the first scan. They
+// stay in the reader's memory until it is destroyed or reads again, so that the caller copies
+// them with the library's frames gone.
+class HeaderReader {
+ public:
+  HeaderReader();
+  ~HeaderReader();
+  HeaderReader(const HeaderReader&) = delete;
+  HeaderReader& operator=(const HeaderReader&) = delete;
+
+  Status Read(const uint8_t* data, size_t size, HeaderInfo& header);
+  // The kept segments one per call, in file order; false after the last. A segment the file
+  // cut short is passed over.
+  bool NextMarker(MarkerView& marker);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // A decode in two steps, so that the caller can allocate the target rows in between, outside
 // the library's frames: Start reads the header and fixes the output size, ReadPixels fills the
 // caller's rows (top-down, stride bytes apart) and, for an indexed output, the colour map.
@@ -67,6 +95,14 @@ class Decoder {
   Status Start(const uint8_t* data, size_t size, const DecodeSettings& settings, OutputInfo& output);
   Status ReadPixels(uint8_t* firstRow, ptrdiff_t stride, ColorMap& colorMap);
 
+  // After Start, instead of ReadPixels, for a caller that takes a 24-bit picture a strip of rows
+  // at a time and so never holds it whole: StartRows begins the decompression, each ReadRows
+  // fills the next count rows (fewer at the bottom) at firstRow, stride bytes apart, and the
+  // call that reads the bottom row also ends the decompression. The rows are the ones ReadPixels
+  // gives. For a blue-green-red output only (OutputInfo::indexed false).
+  Status StartRows();
+  Status ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count);
+
  private:
   struct State;
   std::unique_ptr<State> state_;
@@ -77,6 +113,9 @@ struct EncodeSettings {
   int quality = 90;          // the library clamps below 1 and above 100
   bool grayscale = false;    // one grey component
   bool progressive = false;  // the library's simple progression script
+  // Segments written in this order right after the JFIF header; they must outlive the call.
+  const MarkerView* markers = nullptr;
+  size_t markerCount = 0;
 };
 
 // An encoder of blue-green-red rows into a growing memory block.

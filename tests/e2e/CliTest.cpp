@@ -34,7 +34,7 @@ TEST_F(Cli, HelpListsEveryCommandAndOption) {
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"resize", "resize-jpg", "resize-gif", "resize-bmp", "gif2jpg", "jpg2gif", "bmp2jpg", "bmp2gif",
                            "rotate", "jpeg-quality", "grayscale", "--size", "--grade", "--mode", "--jpeg-quality",
-                           "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--help", "--version"})
+                           "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--exact", "--help", "--version"})
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
@@ -87,11 +87,36 @@ TEST_F(Cli, ReadsTheStoredSizeAndWritesNoSettings) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "velto-image-resizer"));
 }
 
-TEST_F(Cli, GifCommandsSayGifSupportIsNotBuiltYet) {
-  testing::WriteBmp("a.bmp", 10, 10);
-  const testing::ToolResult run = VeltoResize(folder.Path(), "bmp2gif a.bmp");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.output.find("GIF"), std::string::npos) << run.output;
+TEST_F(Cli, PhotosAreResizedUprightUnlessExact) {
+  // Stored 24 x 56 with EXIF Orientation 6: 56 x 24 seen upright.
+  std::filesystem::copy_file(VELTO_TEST_DATA_DIR "/orientation/orientation-6.jpg", folder.Path() / "o.jpg");
+  ASSERT_EQ(VeltoResize(folder.Path(), "-m prefix -s 28 o.jpg").status, 0);
+  EXPECT_EQ(JpegSize("mini-o.jpg"), (Size2{28, 12}));
+  ASSERT_EQ(VeltoResize(folder.Path(), "-m prefix -s 28 --exact o.jpg").status, 0);
+  EXPECT_EQ(JpegSize("mini-o.jpg"), (Size2{12, 28}));
+}
+
+TEST_F(Cli, EveryGifCommandReadsAndWritesGifFiles) {
+  testing::WriteBmp("a.bmp", 40, 30);
+  testing::WriteJpeg("b.jpg", 30, 40);
+  const struct {
+    const char* arguments;
+    const char* output;
+    Size2 size;
+  } steps[] = {
+      {"bmp2gif a.bmp", "a.bmp.gif", {40, 30}},
+      {"jpg2gif b.jpg", "b.jpg.gif", {30, 40}},
+      {"-m prefix -s 20 a.bmp.gif b.jpg.gif", "mini-a.bmp.gif", {20, 15}},
+      {"resize-gif -m prefix -s 8 -g fast b.jpg.gif", "mini-b.jpg.gif", {6, 8}},
+      {"rotate -m prefix -t left a.bmp.gif", "left-a.bmp.gif", {30, 40}},
+  };
+  for (const auto& step : steps) {
+    const testing::ToolResult run = VeltoResize(folder.Path(), step.arguments);
+    EXPECT_EQ(run.status, 0) << step.arguments << "\n" << run.output;
+    EXPECT_EQ(testing::GifSize(step.output), step.size) << step.arguments;
+  }
+  EXPECT_EQ(VeltoResize(folder.Path(), "gif2jpg left-a.bmp.gif").status, 0);
+  EXPECT_EQ(JpegSize("left-a.bmp.gif.jpg"), (Size2{30, 40}));
 }
 
 }  // namespace

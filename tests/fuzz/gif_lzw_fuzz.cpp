@@ -2,9 +2,7 @@
 // endian), one flags byte (bit 0: interlaced, bit 1: transparent fill), then the image data
 // (minimum code size, sub-blocks, terminator) and whatever follows it.
 //
-// Build with clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. tests/fuzz/gif_lzw_fuzz.cpp \
-//     gif/coding/LzwDecoder.cpp platform/core/Streams.cpp platform/core/StringUtils.cpp -o gif_lzw_fuzz
+// Built and run by tests/fuzz/run-fuzz.sh gif_lzw_fuzz.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // preview items, the viewer's size against the screen, and failures that change nothing.
 
 #include <QAction>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -53,7 +54,11 @@ class PreviewTest : public QObject {
     WriteImage(folder_ + "/wide.jpg", 200, 100);
     WriteImage(folder_ + "/huge.bmp", 3000, 2000);
     WriteBytes(folder_ + "/broken.jpg", "not a JPEG file");
-    WriteBytes(folder_ + "/anim.gif", "GIF89a");
+    WriteBytes(folder_ + "/broken.gif", "GIF89a");
+    // Stored 24 x 56 with EXIF Orientation 6: a 56 x 24 picture seen upright.
+    QVERIFY(QFile::copy(VELTO_TEST_DATA_DIR "/orientation/orientation-6.jpg", folder_ + "/turned.jpg"));
+    // Four frames of 2 x 2 pixels, half a second each, looping for ever.
+    QVERIFY(QFile::copy(VELTO_CORPORA_DIR "/gif/pygif-test-suite/animation.gif", folder_ + "/anim.gif"));
     WriteRegString(SettingsKey, "Recent1", folder_.toStdString());
     form_ = std::make_unique<TForm1>();
     QVERIFY(Start(*form_));
@@ -83,13 +88,18 @@ class PreviewTest : public QObject {
     QCOMPARE(PreviewShown(), size);
   }
 
+  void previewShowsPhotosUpright() {
+    ClickItem("turned.jpg");
+    QCOMPARE(form_->PreviewForm->Picture().size(), QSize(56, 24));
+  }
+
   // Files that do not load, and a click that leaves the focused item unselected, keep the
   // picture and only apply the divisor again.
   void failedLoadsKeepThePicture() {
     ClickItem("photo.jpg");
     QTest::mouseClick(form_->PreviewForm->Image1, Qt::LeftButton);
     form_->PreviewDivisor = 2.0L;
-    for (const char* name : {"broken.jpg", "anim.gif"}) {
+    for (const char* name : {"broken.jpg", "broken.gif"}) {
       ClickItem(name);
       QCOMPARE(form_->PreviewForm->Picture().size(), QSize(400, 300));
       QCOMPARE(PreviewShown(), QSize(200, 150));
@@ -176,6 +186,23 @@ class PreviewTest : public QObject {
     QVERIFY(viewer.ScrollBox->verticalScrollBar()->maximum() > 0);
   }
 
+  // The viewer plays an animation; hiding it or loading another file stops the painter.
+  void viewerPlaysAnAnimatedGif() {
+    TSlikca& viewer = *form_->Slikca;
+    for (const char* next : {"hide", "wide.jpg"}) {
+      DoubleClickItem("anim.gif");
+      QVERIFY(viewer.isVisible());
+      QCOMPARE(viewer.PictureSize(), QSize(2, 2));
+      QVERIFY(viewer.Animating());
+      const QImage first = viewer.Image1->pixmap().toImage();
+      QTRY_VERIFY_WITH_TIMEOUT(viewer.Image1->pixmap().toImage() != first, 5000);
+      if (QString(next) == "hide") viewer.hide();
+      else DoubleClickItem(next);
+      QVERIFY(!viewer.Animating());
+    }
+    QCOMPARE(viewer.PictureSize(), QSize(200, 100));
+  }
+
   void viewerIgnoresFailedLoads() {
     TSlikca& viewer = *form_->Slikca;
     DoubleClickItem("broken.jpg");
@@ -183,7 +210,7 @@ class PreviewTest : public QObject {
     DoubleClickItem("wide.jpg");
     viewer.hide();
     const QSize before = viewer.size();
-    DoubleClickItem("anim.gif");
+    DoubleClickItem("broken.gif");
     QVERIFY(!viewer.isVisible());
     QCOMPARE(viewer.size(), before);
     QCOMPARE(viewer.PictureSize(), QSize(200, 100));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/PictureSupport.h"
 #include "app/ui/resize.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
@@ -122,7 +123,7 @@ inline bool Start(TForm1& form) {
   int main(int argc, char** argv) {                                                             \
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
     QApplication application(argc, argv);                                                       \
-    velto::RegisterJPEGImage();                                                                 \
+    velto::InstallPictureSupport();                                                             \
     TestClass test;                                                                             \
     return QTest::qExec(&test, argc, argv);                                                     \
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "support/SettingsSandbox.h"
@@ -58,6 +59,11 @@ inline Size2 BmpSize(const std::string& path) {
   TBitmap bitmap;
   bitmap.LoadFromFile(path);
   return {bitmap.Width(), bitmap.Height()};
+}
+inline Size2 GifSize(const std::string& path) {
+  TGIFImage gif;
+  gif.LoadFromFile(path);
+  return {gif.Width(), gif.Height()};
 }
 
 // The working folder of one test: a sandboxed home, a fresh folder as current directory.

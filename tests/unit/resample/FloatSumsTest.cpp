@@ -138,6 +138,8 @@ std::vector<Passes> AvailablePasses() {
   std::vector<Passes> passes = {{"SSE2", SimdLanesSse2(), HorizontalPassSse2, VerticalPassSse2}};
   if (SimdLevelAvailable(SimdLevel::Avx2))
     passes.push_back({"AVX2", SimdLanesAvx2(), HorizontalPassAvx2, VerticalPassAvx2});
+  if (SimdLevelAvailable(SimdLevel::Avx512))
+    passes.push_back({"AVX-512", SimdLanesAvx512(), HorizontalPassAvx512, VerticalPassAvx512});
   return passes;
 }
 
@@ -185,12 +187,17 @@ TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
     }
   EXPECT_GT(floatWrong, 20) << "the lists no longer aim close enough to half-way points";
 
+  // Runs of target pixels that leave a shorter one at the end.
+  constexpr int kSpanTargets = 7;
+  const std::vector<SourceSpan> spans =
+      SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
   for (const Passes& passes : AvailablePasses()) {
     SCOPED_TRACE(passes.name);
     std::vector<float> scratch(3 * kPixels * size_t(passes.lanes));
     std::vector<uint8_t> gotHorizontal(kRows * 3 * size_t(kLists));
     passes.horizontal({src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
-                       columns.trusted.data(), kLists, scratch.data(), gotHorizontal.data(), 3 * size_t(kLists)});
+                       columns.trusted.data(), spans.data(), kSpanTargets, kLists, scratch.data(), gotHorizontal.data(),
+                       3 * size_t(kLists)});
     EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
 
     std::vector<uint8_t> gotVertical(kLists * size_t(kRowBytes));

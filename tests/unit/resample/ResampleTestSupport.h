@@ -2,13 +2,20 @@
 // Small bitmaps for the resampler's tests: built from a function of the pixel position, read
 // back as rows of values.
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
+#include "resample/StretchPaths.h"
+#include "resample/resample.h"
 
 namespace velto::testing {
 
@@ -62,5 +69,49 @@ inline std::vector<uint8_t> Bytes(const TBitmap& bitmap) {
   }
   return bytes;
 }
+
+// Every instruction set of the fast path that this processor runs.
+inline std::vector<SimdLevel> AvailableLevels() {
+  std::vector<SimdLevel> levels;
+  for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512})
+    if (SimdLevelAvailable(level)) levels.push_back(level);
+  return levels;
+}
+
+inline const char* LevelName(SimdLevel level) {
+  return level == SimdLevel::Avx512 ? "Avx512" : level == SimdLevel::Avx2 ? "Avx2" : "Sse2";
+}
+
+// A bitmap's rows handed out as a picture made while it is read. It fails the test when rows
+// are asked for out of order, twice, past the bottom, by two threads at once or after it threw;
+// failAtRow makes the read that reaches that row throw.
+class BitmapRows final : public RowSource {
+ public:
+  explicit BitmapRows(const TBitmap& bitmap, int failAtRow = -1) : bitmap_(bitmap), failAtRow_(failAtRow) {}
+
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+    EXPECT_FALSE(reading_.exchange(true)) << "two reads at once";
+    EXPECT_FALSE(failed_) << "read again after a failure";
+    EXPECT_GT(count, 0);
+    EXPECT_LE(next_ + count, Height()) << "read past the bottom";
+    const bool fail = failAtRow_ >= next_ && failAtRow_ < next_ + count;
+    for (int r = 0; r < count && !fail && next_ + r < Height(); ++r)
+      std::memcpy(rows + stride * size_t(r), bitmap_.ScanLine(next_ + r), 3 * size_t(Width()));
+    if (!fail) next_ += count;
+    failed_ = fail;
+    reading_ = false;
+    if (fail) throw std::runtime_error("row source failed");
+  }
+  int RowsRead() const { return next_; }
+
+ private:
+  const TBitmap& bitmap_;
+  int failAtRow_;
+  int next_ = 0;
+  bool failed_ = false;
+  std::atomic<bool> reading_{false};
+};
 
 }  // namespace velto::testing

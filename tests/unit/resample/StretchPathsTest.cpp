@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,13 @@
 
 // The fast path against the reference, byte for byte, on random pictures whose sizes leave
 // every remainder the vector passes have: 1, 2, 3, 7, 17 and over 1000 pixels on each axis,
-// enlarged, reduced and kept, with every kernel, every instruction set and several splits.
+// enlarged, reduced and kept, with every kernel, every instruction set and several splits; and
+// each path read from a bitmap against the same path read a strip at a time from a RowSource.
 
 namespace velto {
 namespace {
 
+using testing::BitmapRows;
 using testing::Bytes;
 using testing::MakeRandom;
 using testing::MakeTarget;
@@ -31,11 +35,19 @@ const SizeCase kSizes[] = {
     {643, 479, 1201, 1001}, {1033, 1031, 1033, 1031},
 };
 
+std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "sizes differ";
+  size_t differing = 0, first = 0;
+  for (size_t n = got.size(); n-- > 0;)
+    if (got[n] != want[n]) ++differing, first = n;
+  if (differing == 0) return "";
+  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
+         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
+}
+
 std::vector<StretchOptions> FastPaths() {
-  std::vector<SimdLevel> levels = {SimdLevel::Sse2};
-  if (SimdLevelAvailable(SimdLevel::Avx2)) levels.push_back(SimdLevel::Avx2);
   std::vector<StretchOptions> paths;
-  for (SimdLevel level : levels)
+  for (SimdLevel level : testing::AvailableLevels())
     for (int threads : {1, 2, 3}) paths.push_back({StretchPath::Fast, level, threads});
   return paths;
 }
@@ -48,23 +60,67 @@ TEST_P(FastPathTest, SameBytesAsTheReference) {
   for (const FilterEntry& e : FilterTable) {
     SCOPED_TRACE(e.Name);
     auto src = MakeRandom(c.srcWidth, c.srcHeight, seed++);
+    const StretchOptions reference{StretchPath::Reference, SimdLevel::Sse2, 1};
     auto expected = MakeTarget(c.dstWidth, c.dstHeight);
-    StretchWith(*src, *expected, e.Kernel, e.Support, {StretchPath::Reference, SimdLevel::Sse2, 1});
+    StretchWith(*src, *expected, e.Kernel, e.Support, reference);
     const std::vector<uint8_t> want = Bytes(*expected);
+
+    auto streamed = MakeTarget(c.dstWidth, c.dstHeight);
+    BitmapRows referenceRows(*src);
+    StretchWith(referenceRows, *streamed, e.Kernel, e.Support, reference);
+    EXPECT_EQ(Differences(Bytes(*streamed), want), "") << "reference, read a strip at a time";
+    EXPECT_EQ(referenceRows.RowsRead(), c.srcHeight);
+
     for (const StretchOptions& fast : FastPaths()) {
-      SCOPED_TRACE(::testing::Message() << (fast.level == SimdLevel::Avx2 ? "AVX2" : "SSE2") << ", "
+      SCOPED_TRACE(::testing::Message() << testing::LevelName(fast.level) << ", "
                                         << fast.threads << " parts");
       auto dst = MakeTarget(c.dstWidth, c.dstHeight);
       StretchWith(*src, *dst, e.Kernel, e.Support, fast);
-      const std::vector<uint8_t> got = Bytes(*dst);
-      ASSERT_EQ(got.size(), want.size());
-      size_t differing = 0, first = 0;
-      for (size_t n = got.size(); n-- > 0;)
-        if (got[n] != want[n]) ++differing, first = n;
-      EXPECT_EQ(differing, 0u) << "first at byte " << first << ": " << int(got[first]) << " instead of "
-                               << int(want[first]);
+      EXPECT_EQ(Differences(Bytes(*dst), want), "") << "from the bitmap";
+
+      auto fromRows = MakeTarget(c.dstWidth, c.dstHeight);
+      BitmapRows rows(*src);
+      StretchWith(rows, *fromRows, e.Kernel, e.Support, fast);
+      EXPECT_EQ(Differences(Bytes(*fromRows), want), "") << "read a strip at a time";
+      EXPECT_EQ(rows.RowsRead(), c.srcHeight);
     }
   }
+}
+
+// A source that fails part-way stops the resize with its own exception on every path, however
+// many threads were taking strips, and is not read again.
+TEST(RowSourceFailure, EndsTheStretch) {
+  auto src = MakeRandom(301, 211, 9);
+  std::vector<StretchOptions> paths = FastPaths();
+  paths.push_back({StretchPath::Reference, SimdLevel::Sse2, 1});
+  for (const StretchOptions& path : paths) {
+    for (int failAt : {0, 100, 210}) {
+      SCOPED_TRACE(::testing::Message() << (path.path == StretchPath::Reference ? "reference" : "fast") << ", "
+                                        << path.threads << " threads, failing at row " << failAt);
+      BitmapRows rows(*src, failAt);
+      auto dst = MakeTarget(97, 68);
+      EXPECT_THROW(StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, path), std::runtime_error);
+      EXPECT_LE(rows.RowsRead(), failAt);
+    }
+  }
+}
+
+// The public entry reads the environment: the reference is forced by VELTO_RESAMPLE_REFERENCE.
+TEST(RowSourceStretch, SameBytesWithAndWithoutTheForcedReference) {
+  auto src = MakeRandom(203, 131, 11);
+  std::vector<std::vector<uint8_t>> results;
+  for (const char* forced : {"1", "0"}) {
+    ASSERT_EQ(setenv("VELTO_RESAMPLE_REFERENCE", forced, 1), 0);
+    BitmapRows rows(*src);
+    auto dst = MakeTarget(67, 43);
+    Stretch(rows, *dst, MitchellKernel, 2.0f);
+    results.push_back(Bytes(*dst));
+  }
+  unsetenv("VELTO_RESAMPLE_REFERENCE");
+  auto whole = MakeTarget(67, 43);
+  Stretch(*src, *whole, MitchellKernel, 2.0f);
+  EXPECT_EQ(Differences(results[0], Bytes(*whole)), "");
+  EXPECT_EQ(Differences(results[1], Bytes(*whole)), "");
 }
 
 std::string SizeName(const ::testing::TestParamInfo<SizeCase>& info) {

@@ -195,15 +195,14 @@ TEST_P(StretchTest, EmptySourceOrTargetIsRefused) {
 }
 
 std::vector<StretchOptions> AllPaths() {
-  std::vector<StretchOptions> paths = {{StretchPath::Reference, SimdLevel::Sse2, 1},
-                                       {StretchPath::Fast, SimdLevel::Sse2, 2}};
-  if (SimdLevelAvailable(SimdLevel::Avx2)) paths.push_back({StretchPath::Fast, SimdLevel::Avx2, 2});
+  std::vector<StretchOptions> paths = {{StretchPath::Reference, SimdLevel::Sse2, 1}};
+  for (SimdLevel level : testing::AvailableLevels()) paths.push_back({StretchPath::Fast, level, 2});
   return paths;
 }
 
 std::string PathName(const ::testing::TestParamInfo<StretchOptions>& info) {
   if (info.param.path == StretchPath::Reference) return "Reference";
-  return info.param.level == SimdLevel::Avx2 ? "FastAvx2" : "FastSse2";
+  return std::string("Fast") + testing::LevelName(info.param.level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StretchTest, ::testing::ValuesIn(AllPaths()), PathName);

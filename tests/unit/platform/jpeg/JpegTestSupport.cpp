@@ -23,9 +23,6 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-namespace {
-
-// Reads a binary PGM (P5) or PPM (P6) of 8-bit samples as RGB.
 RgbImage ReadPnm(const fs::path& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
   std::string head(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 64));
@@ -49,8 +46,6 @@ RgbImage ReadPnm(const fs::path& path) {
     for (size_t c = 0; c < 3; ++c) image.rgb[3 * i + c] = bytes[start + i * channels + (channels == 3 ? c : 0)];
   return image;
 }
-
-}  // namespace
 
 RgbImage DecodeWithDjpeg(const fs::path& jpeg, const std::string& options, const TempDir& scratch) {
   const fs::path output = scratch.Path() / "djpeg-output.pnm";

@@ -24,6 +24,10 @@ struct RgbImage {
   std::vector<uint8_t> rgb;
 };
 
+// Reads a binary PGM (P5) or PPM (P6) of 8-bit samples; fails the test and returns an empty
+// image when it is not one.
+RgbImage ReadPnm(const std::filesystem::path& path);
+
 // Runs djpeg with the given options on a file and reads its PPM/PGM output. Fails the test and
 // returns an empty image when djpeg fails outright (exit 1); its warnings (exit 2) are fine.
 RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& options, const TempDir& scratch);

@@ -1,0 +1,122 @@
+#include "platform/jpeg/metadata/JpegMetadata.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/jpeg/metadata/ExifParser.h"
+#include "platform/jpeg/metadata/ExifRewriter.h"
+
+namespace velto {
+
+namespace {
+
+// Identifiers that open the payloads, NULs included.
+constexpr std::string_view kExifHeader{"Exif\0\0", 6};
+constexpr std::string_view kXmpHeader{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExtendedXmpHeader{"http://ns.adobe.com/xmp/extension/\0", 35};
+constexpr std::string_view kIccHeader{"ICC_PROFILE\0", 12};
+// After the ICC identifier: the chunk's number (1..count) and the count, one byte each.
+constexpr size_t kIccChunkHeader = kIccHeader.size() + 2;
+// In the profile's own header: the colour space of its data, 4 characters at bytes 16..19.
+constexpr size_t kIccColourSpaceAt = 16;
+
+bool StartsWith(std::span<const uint8_t> payload, std::string_view prefix) {
+  return payload.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), payload.begin(),
+                                                       [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+  return at;
+}
+
+// Each single-digit tiff:Orientation value, as an attribute (tiff:Orientation="6") or as an
+// element (<tiff:Orientation>6</...>), becomes 1. The packet keeps its length, so nothing else
+// in it moves.
+void SetXmpOrientationToOne(std::vector<uint8_t>& packet) {
+  constexpr std::string_view kName = "tiff:Orientation";
+  const std::string_view text(reinterpret_cast<const char*>(packet.data()), packet.size());
+  for (size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
+    size_t i = SkipBlanks(text, at + kName.size());
+    char close = '<';
+    if (i < text.size() && text[i] == '=') {
+      i = SkipBlanks(text, i + 1);
+      if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
+      close = text[i];
+    } else if (i >= text.size() || text[i] != '>') {
+      continue;
+    }
+    // text[i] opens the value, text[i + 1] is its digit, text[i + 2] closes it.
+    if (i + 2 < text.size() && IsDigit(text[i + 1]) && text[i + 2] == close) packet[i + 1] = '1';
+  }
+}
+
+// The chunks in their numbered order when they make one whole profile whose data are RGB:
+// every number from 1 to the common count present once. Otherwise none.
+std::vector<const std::vector<uint8_t>*> RgbProfileChunks(const std::vector<std::vector<uint8_t>>& chunks) {
+  if (chunks.empty()) return {};
+  const size_t count = chunks.front()[kIccHeader.size() + 1];
+  if (count != chunks.size()) return {};
+  std::vector<const std::vector<uint8_t>*> ordered(count, nullptr);
+  for (const auto& chunk : chunks) {
+    const size_t number = chunk[kIccHeader.size()];
+    if (chunk[kIccHeader.size() + 1] != count || number < 1 || number > count || ordered[number - 1]) return {};
+    ordered[number - 1] = &chunk;
+  }
+  const std::vector<uint8_t>& first = *ordered.front();
+  const size_t colourSpace = kIccChunkHeader + kIccColourSpaceAt;
+  if (first.size() < colourSpace + 4 || !StartsWith(std::span(first).subspan(colourSpace), "RGB ")) return {};
+  return ordered;
+}
+
+}  // namespace
+
+void JpegMetadata::Add(uint8_t marker, std::span<const uint8_t> payload) {
+  if (payload.size() > kMaxSegmentPayload) return;
+  if (marker == kMarkerApp1 && StartsWith(payload, kExifHeader)) {
+    if (exifSeen_) return;
+    exifSeen_ = true;
+    const std::span<const uint8_t> block = payload.subspan(kExifHeader.size());
+    if (!exif::Parse(block)) return;
+    exif_.assign(block.begin(), block.end());
+    orientation_ = exif::ReadOrientation(block);
+  } else if (marker == kMarkerApp1 && StartsWith(payload, kXmpHeader)) {
+    if (xmp_.empty()) xmp_.assign(payload.begin(), payload.end());
+  } else if (marker == kMarkerApp1 && StartsWith(payload, kExtendedXmpHeader)) {
+    extendedXmp_.emplace_back(payload.begin(), payload.end());
+  } else if (marker == kMarkerApp2 && payload.size() > kIccChunkHeader && StartsWith(payload, kIccHeader)) {
+    iccChunks_.emplace_back(payload.begin(), payload.end());
+  } else if (marker == kMarkerCom) {
+    comments_.emplace_back(payload.begin(), payload.end());
+  }
+}
+
+bool JpegMetadata::Empty() const {
+  return exif_.empty() && xmp_.empty() && extendedXmp_.empty() && iccChunks_.empty() && comments_.empty();
+}
+
+std::vector<JpegSegment> JpegMetadata::ForOutput(uint32_t width, uint32_t height, bool grayscale) const {
+  std::vector<JpegSegment> segments;
+  if (!exif_.empty()) {
+    if (std::optional<Bytes> block = exif::RewriteForOutput(exif_, width, height)) {
+      Bytes payload(kExifHeader.begin(), kExifHeader.end());
+      payload.insert(payload.end(), block->begin(), block->end());
+      segments.push_back({kMarkerApp1, std::move(payload)});
+    }
+  }
+  if (!xmp_.empty()) {
+    Bytes packet = xmp_;
+    SetXmpOrientationToOne(packet);
+    segments.push_back({kMarkerApp1, std::move(packet)});
+    for (const Bytes& part : extendedXmp_) segments.push_back({kMarkerApp1, part});
+  }
+  if (!grayscale) {
+    for (const Bytes* chunk : RgbProfileChunks(iccChunks_)) segments.push_back({kMarkerApp2, *chunk});
+  }
+  for (const Bytes& comment : comments_) segments.push_back({kMarkerCom, comment});
+  return segments;
+}
+
+}  // namespace velto

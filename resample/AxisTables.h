@@ -1,0 +1,26 @@
+#pragma once
+// The contributor lists of one axis with their trusted distances, kept for the next Stretch of
+// the same geometry: a batch of pictures from one camera resized to one size needs the same two
+// axes for every file, and building them (two sines per weight) is a good part of a file's
+// resampling.
+
+#include <memory>
+#include <vector>
+
+#include "resample/Contributors.h"
+#include "resample/resample.h"
+
+namespace velto {
+
+struct AxisTables {
+  ContributorLists lists;
+  std::vector<float> trusted;  // TrustedDistance of each list
+};
+
+// The tables of an axis as ContributorLists(scale, targetSize, sourceSize, kernel, support) and
+// TrustedDistances make them; parts threads build them when they are not at hand. Safe to call
+// from several threads.
+std::shared_ptr<const AxisTables> AxisTablesFor(float scale, int targetSize, int sourceSize, FilterKernel kernel,
+                                                float support, int parts);
+
+}  // namespace velto

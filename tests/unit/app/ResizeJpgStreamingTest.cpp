@@ -1,0 +1,224 @@
+// The JPEG quality grade decodes its source a strip at a time straight into the resampler. These
+// tests hold that to the whole-picture way, byte for byte: real files of odd sizes in every
+// sampling, progressive, CMYK, arithmetic-coded and truncated; reduced and enlarged; with every
+// filter the JPEG worker can select; on the reference and the fast path with one and several
+// threads. Then the worker's own output, the pictures that must take the whole-picture way, and
+// failures.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/koda.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/jpeg/JPEGImage.h"
+#include "resample/StretchPaths.h"
+#include "resample/resample.h"
+#include "support/TempDir.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kJpegCorpus = fs::path(VELTO_CORPORA_DIR) / "jpeg" / "generated";
+
+class ReaderRows final : public RowSource {
+ public:
+  explicit ReaderRows(TJPEGRowReader& reader) : reader_(reader) {}
+  int Width() const override { return reader_.Width(); }
+  int Height() const override { return reader_.Height(); }
+  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
+  }
+
+ private:
+  TJPEGRowReader& reader_;
+};
+
+std::vector<uint8_t> Bytes(const TBitmap& bitmap) {
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    bytes.insert(bytes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * size_t(bitmap.Width()));
+  return bytes;
+}
+
+std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "sizes differ";
+  size_t differing = 0, first = 0;
+  for (size_t n = got.size(); n-- > 0;)
+    if (got[n] != want[n]) ++differing, first = n;
+  if (differing == 0) return "";
+  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
+         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<StretchOptions> Paths() {
+  const SimdLevel best = BestSimdLevel();
+  return {{StretchPath::Reference, SimdLevel::Sse2, 1}, {StretchPath::Fast, best, 1}, {StretchPath::Fast, best, 2},
+          {StretchPath::Fast, SimdLevel::Sse2, 3}};
+}
+
+struct StreamCase {
+  const char* file;
+  int reduceTo, enlargeTo;  // the longer side's target; 0: not tried
+};
+
+const StreamCase kStreamCases[] = {
+    {"baseline_420_q89.jpg", 61, 331},       {"baseline_422_q89.jpg", 101, 0},
+    {"baseline_411_q89.jpg", 101, 0},        {"baseline_440_q89.jpg", 0, 229},
+    {"progressive_420_q89.jpg", 61, 331},    {"restart_every_3_mcus.jpg", 77, 0},
+    {"ycck_adobe_im.jpg", 61, 0},            {"arithmetic_420_q89.jpg", 0, 300},
+    {"bad_truncated_half_scan.jpg", 61, 0},  {"large_1816x1192_q89.jpg", 640, 0},
+};
+
+class StreamedJpeg : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamedJpeg, SameBytesAsTheWholePicture) {
+  const StreamCase c = GetParam();
+  const std::string file = (kJpegCorpus / c.file).string();
+  TJPEGImage whole;
+  whole.LoadFromFile(file);
+  TBitmap decoded;
+  decoded.Assign(&whole.Bitmap());
+
+  for (const int target : {c.reduceTo, c.enlargeTo}) {
+    if (target == 0) continue;
+    const ScaledDimensions size = ScaledSize(decoded.Width(), decoded.Height(), target);
+    for (const FilterEntry& filter : FilterTable) {
+      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height << ", " << filter.Name);
+      TBitmap expected;
+      expected.SetSize(size.width, size.height);
+      StretchWith(decoded, expected, filter.Kernel, filter.Support, {StretchPath::Reference, SimdLevel::Sse2, 1});
+      const std::vector<uint8_t> want = Bytes(expected);
+
+      for (const StretchOptions& path : Paths()) {
+        SCOPED_TRACE(::testing::Message() << (path.path == StretchPath::Reference ? "reference" : "fast") << ", "
+                                          << path.threads << " threads");
+        TJPEGImage jpeg;
+        jpeg.LoadFromFile(file);
+        const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader();
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->Width(), decoded.Width());
+        ASSERT_EQ(reader->Height(), decoded.Height());
+        ReaderRows rows(*reader);
+        TBitmap streamed;
+        streamed.SetSize(size.width, size.height);
+        StretchWith(rows, streamed, filter.Kernel, filter.Support, path);
+        EXPECT_EQ(Differences(Bytes(streamed), want), "");
+      }
+    }
+  }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<StreamCase>& info) {
+  std::string name = fs::path(info.param.file).stem().string();
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, StreamedJpeg, ::testing::ValuesIn(kStreamCases), CaseName);
+
+// What the worker did before it streamed: decode the whole picture, resample it, save.
+void ResizeWhole(const std::string& source, const std::string& output, int target, int filterIndex) {
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(source);
+  const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
+  TBitmap resized;
+  resized.SetSize(size.width, size.height);
+  const FilterEntry& filter = FilterTable[size_t(filterIndex)];
+  Stretch(jpeg.Bitmap(), resized, filter.Kernel, filter.Support);
+  jpeg.Assign(&resized);
+  jpeg.SetCompressionQuality(89);
+  jpeg.SaveToFile(output);
+}
+
+// The written file is the one the whole-picture way writes, for streamed pictures and for a grey
+// one, which is decoded whole.
+TEST(ResizeJpgQualityStreaming, WritesTheFileOfTheWholePicture) {
+  const testing::TempDir folder;
+  const struct {
+    const char* file;
+    int target, filterIndex;
+  } cases[] = {{"large_1816x1192_q89.jpg", 640, 5}, {"progressive_420_q89.jpg", 331, 6},
+               {"ycck_adobe_im.jpg", 97, 0},        {"grayscale_q89.jpg", 61, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path source = folder.Path() / c.file;
+    fs::copy_file(kJpegCorpus / c.file, source, fs::copy_options::overwrite_existing);
+    ResizeJpgQuality(source.string(), {std::to_string(c.target), c.filterIndex, 89, "mini-"});
+    const fs::path expected = folder.Path() / "expected.jpg";
+    ResizeWhole(source.string(), expected.string(), c.target, c.filterIndex);
+    const std::string got = ReadFile(folder.Path() / ("mini-" + std::string(c.file)));
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(got == ReadFile(expected)) << "the outputs differ";
+  }
+}
+
+// Only 24-bit pictures that have not been decoded yet are read a strip at a time; anything else
+// has its pixels already, or needs them whole.
+TEST(JpegRowReader, OnlyForUndecodedTwentyFourBitPictures) {
+  const std::string colour = (kJpegCorpus / "baseline_420_q89.jpg").string();
+  TJPEGImage jpeg;
+  jpeg.LoadFromFile(colour);
+  EXPECT_TRUE(jpeg.RowReader());
+
+  TJPEGImage grey;
+  grey.LoadFromFile((kJpegCorpus / "grayscale_q89.jpg").string());
+  EXPECT_FALSE(grey.RowReader()) << "grey output is colour-map indices";
+
+  TJPEGImage eightBit;
+  eightBit.LoadFromFile(colour);
+  eightBit.SetPixelFormat(jf8Bit);
+  EXPECT_FALSE(eightBit.RowReader());
+
+  TJPEGImage decoded;
+  decoded.LoadFromFile(colour);
+  decoded.DIBNeeded();
+  EXPECT_FALSE(decoded.RowReader());
+
+  TJPEGImage assigned;
+  TBitmap pixels;
+  pixels.SetSize(5, 3);
+  assigned.Assign(&pixels);
+  EXPECT_FALSE(assigned.RowReader());
+}
+
+// A picture the library refuses while decoding fails the worker with the library's error, as the
+// whole-picture decode does, and writes nothing.
+TEST(ResizeJpgQualityStreaming, DecodeErrorIsTheLibrarysError) {
+  const testing::TempDir folder;
+  const fs::path source = folder.Path() / "bad.jpg";
+  fs::copy_file(kJpegCorpus / "bad_undefined_quant_table.jpg", source);
+  std::string wholeMessage;
+  try {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(source.string());
+    jpeg.DIBNeeded();
+  } catch (const EJPEG& e) {
+    wholeMessage = e.Message();
+  }
+  ASSERT_FALSE(wholeMessage.empty()) << "the file no longer fails to decode";
+  try {
+    ResizeJpgQuality(source.string(), {"61", 5, 89, "mini-"});
+    ADD_FAILURE() << "no exception";
+  } catch (const EJPEG& e) {
+    EXPECT_EQ(e.Message(), wholeMessage);
+  }
+  EXPECT_FALSE(fs::exists(folder.Path() / "mini-bad.jpg"));
+}
+
+}  // namespace
+}  // namespace velto
