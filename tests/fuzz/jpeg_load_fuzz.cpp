@@ -13,9 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const uint8_t mode = data[0];
+  // The decoding mode comes from the last byte, which a whole file keeps after its end marker,
+  // so that real files seed the run unchanged.
+  const uint8_t mode = data[size - 1];
   velto::TJPEGImage jpeg;
-  velto::TBytesStream input(data + 1, static_cast<int64_t>(size - 1));
+  velto::TBytesStream input(data, static_cast<int64_t>(size));
   try {
     jpeg.LoadFromStream(input);
     if (mode & 1) jpeg.SetGrayscale(true);
