@@ -103,24 +103,6 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   SaveJpeg(jpeg, *bitmap, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
-namespace {
-
-// A JPEG's decoded rows as the resampler reads them.
-class JpegRows final : public RowSource {
- public:
-  explicit JpegRows(TJPEGRowReader& reader) : reader_(reader) {}
-  int Width() const override { return reader_.Width(); }
-  int Height() const override { return reader_.Height(); }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
-    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
-  }
-
- private:
-  TJPEGRowReader& reader_;
-};
-
-}  // namespace
-
 void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   const int target = TargetSize(settings.sizeText);
   TJPEGImage jpeg;
@@ -134,7 +116,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   // at a time straight into that pass and never exists whole. A picture whose rows cannot be had
   // that way is decoded whole, and its decoded bitmap itself is the source.
   if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
-    JpegRows rows(*reader);
+    koda::JpegRows rows(*reader);
     StretchWithFilter(rows, resized, settings.filterIndex);
   } else {
     StretchWithFilter(jpeg.Bitmap(), resized, settings.filterIndex);

@@ -8,12 +8,12 @@
 #include "app/messages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
+#include "platform/jpeg/JPEGImage.h"
 #include "resample/resample.h"
 
 namespace velto {
 
 class TBitmap;
-class TJPEGImage;
 
 namespace koda {
 
@@ -31,6 +31,20 @@ void StretchWithFilter(Source& source, TBitmap& target, int filterIndex) {
   const FilterEntry& filter = FilterTable[static_cast<size_t>(filterIndex)];
   Stretch(source, target, filter.Kernel, filter.Support);
 }
+
+// A JPEG's decoded rows as the resampler reads them, a strip at a time.
+class JpegRows final : public RowSource {
+ public:
+  explicit JpegRows(TJPEGRowReader& reader) : reader_(reader) {}
+  int Width() const override { return reader_.Width(); }
+  int Height() const override { return reader_.Height(); }
+  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
+  }
+
+ private:
+  TJPEGRowReader& reader_;
+};
 
 // Loads a JPEG file, upright and with its metadata unless SetHonourPhotoMetadata switched that off.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/koda.h"
+#include "app/koda_support.h"
+#include "tests/unit/resample/ResampleTestSupport.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "resample/StretchPaths.h"
@@ -29,35 +31,8 @@ namespace fs = std::filesystem;
 
 const fs::path kJpegCorpus = fs::path(VELTO_CORPORA_DIR) / "jpeg" / "generated";
 
-class ReaderRows final : public RowSource {
- public:
-  explicit ReaderRows(TJPEGRowReader& reader) : reader_(reader) {}
-  int Width() const override { return reader_.Width(); }
-  int Height() const override { return reader_.Height(); }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
-    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
-  }
-
- private:
-  TJPEGRowReader& reader_;
-};
-
-std::vector<uint8_t> Bytes(const TBitmap& bitmap) {
-  std::vector<uint8_t> bytes;
-  for (int y = 0; y < bitmap.Height(); ++y)
-    bytes.insert(bytes.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + 3 * size_t(bitmap.Width()));
-  return bytes;
-}
-
-std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  if (got.size() != want.size()) return "sizes differ";
-  size_t differing = 0, first = 0;
-  for (size_t n = got.size(); n-- > 0;)
-    if (got[n] != want[n]) ++differing, first = n;
-  if (differing == 0) return "";
-  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
-         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
-}
+using testing::Bytes;
+using testing::Differences;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -112,7 +87,7 @@ TEST_P(StreamedJpeg, SameBytesAsTheWholePicture) {
         ASSERT_TRUE(reader);
         ASSERT_EQ(reader->Width(), decoded.Width());
         ASSERT_EQ(reader->Height(), decoded.Height());
-        ReaderRows rows(*reader);
+        koda::JpegRows rows(*reader);
         TBitmap streamed;
         streamed.SetSize(size.width, size.height);
         StretchWith(rows, streamed, filter.Kernel, filter.Support, path);

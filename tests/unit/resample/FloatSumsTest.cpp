@@ -13,6 +13,7 @@
 #include "resample/SimdPasses.h"
 #include "resample/StretchPaths.h"
 #include "resample/TrustedDistance.h"
+#include "tests/unit/resample/ResampleTestSupport.h"
 
 // A sum is rounded to a float once per contributor, from the exact product and sum. Float
 // arithmetic that rounds the product first lands on the other side of a half-way point now and
@@ -20,6 +21,8 @@
 
 namespace velto {
 namespace {
+
+using testing::Differences;
 
 // 97 * kTinyWeight = 2^-18 + 2^-42: just over half a float step above 100.5, and exactly half a
 // step once rounded to a float itself.
@@ -116,15 +119,6 @@ int FloatArithmeticByte(const Contributor* first, const Contributor* last, const
     weights.push_back(c->Weight);
   }
   return FloatArithmeticByte(values, weights);
-}
-
-std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  size_t differing = 0, first = 0;
-  for (size_t n = got.size(); n-- > 0;)
-    if (got[n] != want[n]) ++differing, first = n;
-  if (differing == 0) return "";
-  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
-         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
 }
 
 struct Passes {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
@@ -71,6 +72,17 @@ inline std::vector<uint8_t> Bytes(const TBitmap& bitmap) {
 }
 
 // Every instruction set of the fast path that this processor runs.
+// Empty when the bytes agree; otherwise how many differ and the first of them.
+inline std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+  if (got.size() != want.size()) return "sizes differ";
+  size_t differing = 0, first = 0;
+  for (size_t n = got.size(); n-- > 0;)
+    if (got[n] != want[n]) ++differing, first = n;
+  if (differing == 0) return "";
+  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
+         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
+}
+
 inline std::vector<SimdLevel> AvailableLevels() {
   std::vector<SimdLevel> levels;
   for (SimdLevel level : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512})

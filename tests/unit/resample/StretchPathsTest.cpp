@@ -20,6 +20,7 @@ namespace {
 
 using testing::BitmapRows;
 using testing::Bytes;
+using testing::Differences;
 using testing::MakeRandom;
 using testing::MakeTarget;
 
@@ -34,16 +35,6 @@ const SizeCase kSizes[] = {
     {3, 1031, 1029, 1},   {1, 2, 1033, 1},     {2, 1, 1, 1033},       {1201, 1003, 641, 483},
     {643, 479, 1201, 1001}, {1033, 1031, 1033, 1031},
 };
-
-std::string Differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
-  if (got.size() != want.size()) return "sizes differ";
-  size_t differing = 0, first = 0;
-  for (size_t n = got.size(); n-- > 0;)
-    if (got[n] != want[n]) ++differing, first = n;
-  if (differing == 0) return "";
-  return std::to_string(differing) + " bytes, the first at " + std::to_string(first) + ": " +
-         std::to_string(got[first]) + " instead of " + std::to_string(want[first]);
-}
 
 std::vector<StretchOptions> FastPaths() {
   std::vector<StretchOptions> paths;
