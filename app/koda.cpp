@@ -108,20 +108,18 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   TJPEGImage jpeg;
   LoadJpeg(jpeg, name);
   const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
-  TBitmap resized;
-  resized.SetWidth(size.width);
-  resized.SetHeight(size.height);
+  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
   // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
   // and the resampler's first pass reads each source row once: so the picture is decoded a strip
   // at a time straight into that pass and never exists whole. A picture whose rows cannot be had
   // that way is decoded whole, and its decoded bitmap itself is the source.
   if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
     koda::JpegRows rows(*reader);
-    StretchWithFilter(rows, resized, settings.filterIndex);
+    StretchWithFilter(rows, *resized, settings.filterIndex);
   } else {
-    StretchWithFilter(jpeg.Bitmap(), resized, settings.filterIndex);
+    StretchWithFilter(jpeg.Bitmap(), *resized, settings.filterIndex);
   }
-  SaveJpeg(jpeg, resized, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
+  SaveJpeg(jpeg, *resized, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeBmpFast(const std::string& name, const WorkerSettings& settings) {
@@ -138,11 +136,9 @@ void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings) {
   TBitmap loaded;
   loaded.LoadFromFile(name);
   const ScaledDimensions size = ScaledSize(loaded.Width(), loaded.Height(), target);
-  TBitmap resized;
-  resized.SetWidth(size.width);
-  resized.SetHeight(size.height);
-  StretchWithFilter(loaded, resized, koda::kLanczos3FilterIndex);
-  resized.SaveToFile(OutputPath(settings.outputPrefix, name));
+  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
+  StretchWithFilter(loaded, *resized, koda::kLanczos3FilterIndex);
+  resized->SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 
 // ---- Conversions

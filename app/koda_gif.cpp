@@ -33,11 +33,9 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
   const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
   const std::unique_ptr<TBitmap> source = NewBitmap({gif.Width(), gif.Height()});
   source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
-  TBitmap resized;
-  resized.SetWidth(size.width);
-  resized.SetHeight(size.height);
-  StretchWithFilter(*source, resized, koda::kLanczos3FilterIndex);
-  gif.Assign(&resized);
+  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
+  StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);
+  gif.Assign(resized.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 

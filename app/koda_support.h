@@ -20,7 +20,7 @@ namespace koda {
 // "Lanczos3": the filter of every quality grade but the JPEG one, which the window chooses.
 inline constexpr int kLanczos3FilterIndex = 5;
 
-// A new bitmap of the given size, its format left at the default, as the fast grade wants it.
+// A new bitmap of the given size, its format left at the default (Stretch sets its own).
 std::unique_ptr<TBitmap> NewBitmap(const ScaledDimensions& size);
 
 // Stretch with the FilterTable entry filterIndex; another index raises. source: a TBitmap, or a

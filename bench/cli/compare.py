@@ -8,10 +8,10 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from processes import make_batch, run
 
 IMAGEMAGICK = shutil.which("convert-im6.q16") or "convert"
 PILLOW = ("from PIL import Image; import sys; im = Image.open(sys.argv[1]); im.load(); "
@@ -21,19 +21,8 @@ PILLOW = ("from PIL import Image; import sys; im = Image.open(sys.argv[1]); im.l
 
 def measure(argv, cwd, runs):
     """Median wall seconds and largest peak resident memory (MiB) over runs."""
-    times, peaks = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(child.pid, 0)
-        times.append(time.perf_counter() - start)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        error = child.stderr.read().decode(errors="replace")
-        child.stderr.close()
-        if child.returncode != 0:
-            sys.exit(f"failed ({child.returncode}): {' '.join(argv)}\n{error}")
-        peaks.append(usage.ru_maxrss / 1024)
-    return statistics.median(times), max(peaks)
+    results = [run(argv, cwd) for _ in range(runs)]
+    return statistics.median(seconds for seconds, _ in results), max(peak for _, peak in results) / (1024 * 1024)
 
 
 def main():
@@ -79,11 +68,7 @@ def main():
                   f"BMP: ImageMagick / ours: {results['ImageMagick, BMP'][0] / results['velto-resize quality, BMP'][0]:.2f} (target >= 5)")
 
         # A batch of 20 files, one process, with one and with two jobs.
-        batch = os.path.join(work, "batch")
-        os.mkdir(batch)
-        for i in range(20):
-            shutil.copy(os.path.join(args.inputs, pictures[i % len(pictures)]), os.path.join(batch, f"{i:02}.jpg"))
-        files = sorted(os.listdir(batch))
+        batch, files = make_batch(args.inputs, pictures, work)
         one, _ = measure([velto, "-s", "640", "-m", "prefix", "-y"] + files, batch, max(1, args.runs // 3))
         two, _ = measure([velto, "-s", "640", "-m", "prefix", "-y", "-j", "2"] + files, batch, max(1, args.runs // 3))
         print(f"\n20 files: --jobs 1 {one * 1000:.0f} ms, --jobs 2 {two * 1000:.0f} ms, speed-up {one / two:.2f} (target >= 1.7)")

@@ -16,26 +16,12 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from processes import make_batch, run
 
 MIB = 1024 * 1024
-
-
-def run(argv, cwd):
-    """Wall seconds and peak resident memory (bytes) of one process."""
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
-    seconds = time.perf_counter() - start
-    error = child.stderr.read().decode(errors="replace")
-    child.stderr.close()
-    code = os.waitstatus_to_exitcode(status)
-    if code != 0:
-        sys.exit(f"failed ({code}): {' '.join(argv)}\n{error}")
-    return seconds, usage.ru_maxrss * 1024
 
 
 def in_turns(commands, cwd, runs):
@@ -100,11 +86,7 @@ def main():
                 print(f"{name:38} {build:7} {seconds * 1000:7.1f} {floor * 1000:8.1f} {seconds / floor:6.2f} "
                       f"{peak / MIB:8.1f} {limit / MIB:6.1f}")
 
-        batch = os.path.join(work, "batch")
-        os.mkdir(batch)
-        for i in range(20):
-            shutil.copy(os.path.join(args.inputs, pictures[i % len(pictures)]), os.path.join(batch, f"{i:02}.jpg"))
-        files = sorted(os.listdir(batch))
+        batch, files = make_batch(args.inputs, pictures, work)
         commands = {}
         for build, path in builds.items():
             for jobs in (1, 2):
