@@ -1,10 +1,13 @@
 // Unit koda, the workers that read or write GIF files.
 
+#include <array>
 #include <memory>
 
 #include "app/koda.h"
 #include "app/koda_support.h"
 #include "gif/GIFImage.h"
+#include "gif/GIFSubImage.h"
+#include "gif/render/LookupPainting.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/jpeg/JPEGImage.h"
@@ -13,6 +16,36 @@ namespace velto {
 
 using koda::NewBitmap;
 using koda::StretchWithFilter;
+
+namespace {
+
+// A frame's pixels in the colours painting gives them, made a strip at a time as the resampler
+// reads them.
+class PaintedGifRows final : public RowSource {
+ public:
+  explicit PaintedGifRows(TGIFSubImage& frame) : frame_(frame), colors_(PaintedColors(frame)) {}
+  int Width() const override { return frame_.Width(); }
+  int Height() const override { return frame_.Height(); }
+  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+    for (int i = 0; i < count; ++i, rows += stride) {
+      const uint8_t* indices = frame_.RowPointer(next_++);
+      uint8_t* bgr = rows;
+      for (int x = 0; x < frame_.Width(); ++x, bgr += 3) {
+        const TGIFColor& c = colors_[indices[x]];
+        bgr[0] = c.Blue;
+        bgr[1] = c.Green;
+        bgr[2] = c.Red;
+      }
+    }
+  }
+
+ private:
+  TGIFSubImage& frame_;
+  const std::array<TGIFColor, 256> colors_;
+  int next_ = 0;
+};
+
+}  // namespace
 
 // The GIF paints itself onto the bitmap (an animation through its painter, which puts its first
 // frame there) and then takes the bitmap back as its only frame, reduced to the web palette.
@@ -31,10 +64,17 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);
   const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
-  const std::unique_ptr<TBitmap> source = NewBitmap({gif.Width(), gif.Height()});
-  source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
   const std::unique_ptr<TBitmap> resized = NewBitmap(size);
-  StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);
+  // Where painting is a colour lookup, the resampler reads the looked-up rows directly instead
+  // of a painted copy of the whole picture.
+  if (TGIFSubImage* frame = FramePaintedByLookup(gif)) {
+    PaintedGifRows rows(*frame);
+    StretchWithFilter(rows, *resized, koda::kLanczos3FilterIndex);
+  } else {
+    const std::unique_ptr<TBitmap> source = NewBitmap({gif.Width(), gif.Height()});
+    source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
+    StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);
+  }
   gif.Assign(resized.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));
 }

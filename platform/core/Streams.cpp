@@ -63,7 +63,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     if (fd_ < 0) throw EFCreateError(Format(msg::kFCreateError, fileName));
     return;
   }
-  fd_ = ::open(fileName.c_str(), (mode == TFileMode::fmOpenRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  readsAhead_ = mode == TFileMode::fmOpenRead;
+  fd_ = ::open(fileName.c_str(), (readsAhead_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   struct stat st {};
   if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd_);
@@ -76,16 +77,39 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+int64_t TFileStream::ReadFromFile(uint8_t* buffer, int64_t count) {
   int64_t done = 0;
-  auto* out = static_cast<uint8_t*>(buffer);
   while (done < count) {
-    const ssize_t n = ::read(fd_, out + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
+    const ssize_t n = ::read(fd_, buffer + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
   }
   return done;
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  if (!readsAhead_) return ReadFromFile(out, count);
+  constexpr int64_t kBlock = 64 * 1024;
+  const int64_t buffered = std::clamp<int64_t>(aheadEnd_ - aheadAt_, 0, std::max<int64_t>(count, 0));
+  if (buffered > 0) std::memcpy(out, ahead_.data() + aheadAt_, static_cast<size_t>(buffered));
+  aheadAt_ += buffered;
+  const int64_t left = count - buffered;
+  if (left <= 0) return buffered;
+  // Everything read ahead is handed out: the descriptor is where the stream is.
+  aheadOrigin_ += aheadEnd_;
+  aheadAt_ = aheadEnd_ = 0;
+  if (left >= kBlock) {
+    const int64_t direct = ReadFromFile(out + buffered, left);
+    aheadOrigin_ += direct;
+    return buffered + direct;
+  }
+  if (ahead_.empty()) ahead_.resize(kBlock);
+  aheadEnd_ = ReadFromFile(ahead_.data(), kBlock);
+  aheadAt_ = std::min(left, aheadEnd_);
+  if (aheadAt_ > 0) std::memcpy(out + buffered, ahead_.data(), static_cast<size_t>(aheadAt_));
+  return buffered + aheadAt_;
 }
 
 int64_t TFileStream::Write(const void* buffer, int64_t count) {
@@ -100,10 +124,42 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+int64_t TFileStream::SeekFile(int64_t offset, int whence) {
   const off_t at = ::lseek(fd_, offset, whence);
   return at < 0 ? -1 : at;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  if (!readsAhead_) {
+    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    return SeekFile(offset, whence);
+  }
+  if (origin == TSeekOrigin::soEnd) {
+    const int64_t at = SeekFile(offset, SEEK_END);
+    if (at < 0) return -1;
+    aheadOrigin_ = at;
+    aheadAt_ = aheadEnd_ = 0;
+    return at;
+  }
+  const int64_t target = origin == TSeekOrigin::soBeginning ? offset : aheadOrigin_ + aheadAt_ + offset;
+  if (target < 0) return -1;
+  // Within what was read ahead, or right behind it, only the buffer moves.
+  if (target >= aheadOrigin_ && target <= aheadOrigin_ + aheadEnd_) {
+    aheadAt_ = target - aheadOrigin_;
+    return target;
+  }
+  const int64_t at = SeekFile(target, SEEK_SET);
+  if (at < 0) return -1;
+  aheadOrigin_ = at;
+  aheadAt_ = aheadEnd_ = 0;
+  return at;
+}
+
+int64_t TFileStream::Size() {
+  // Asking the file leaves what was read ahead in place.
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return static_cast<int64_t>(st.st_size);
+  return TStream::Size();
 }
 
 void TFileStream::SetSize(int64_t size) {

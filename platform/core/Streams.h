@@ -46,16 +46,29 @@ class TFileStream : public TStream {
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override;
   void SetSize(int64_t size) override;
   // Closes the descriptor now; false when the system reports a failure of earlier writes.
   bool Close();
 
   const std::string& FileName() const { return fileName_; }
+  // The descriptor, whose position is not the stream's while it reads ahead.
   int Handle() const { return fd_; }
 
  private:
+  int64_t ReadFromFile(uint8_t* buffer, int64_t count);
+  int64_t SeekFile(int64_t offset, int whence);
+
   std::string fileName_;
   int fd_ = -1;
+  // A stream opened for reading reads ahead in blocks, as decoders ask for a few bytes at a
+  // time: ahead_[aheadAt_, aheadEnd_) are the next bytes of the stream, and ahead_[0] lies at
+  // aheadOrigin_ in the file.
+  bool readsAhead_ = false;
+  std::vector<uint8_t> ahead_;
+  int64_t aheadOrigin_ = 0;
+  int64_t aheadAt_ = 0;
+  int64_t aheadEnd_ = 0;
 };
 
 class TMemoryStream : public TStream {
