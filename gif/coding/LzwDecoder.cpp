@@ -1,6 +1,7 @@
 #include "gif/coding/LzwDecoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gif/coding/GIFErrors.h"
 
@@ -30,6 +31,9 @@ class TLzwDecoder {
 
  private:
   int NextValue();
+  int ValueOf(int code);
+  int DirectLength(int code, ptrdiff_t room) const;
+  void WriteString(int code, uint8_t* out, int length, ptrdiff_t room);
   void DefineEntry(int firstValue);
   int NextCode(int width);
   bool Refill(int width);
@@ -62,6 +66,16 @@ class TLzwDecoder {
   int NextFree = 0;
   uint16_t PrefixTable[kTableSize] = {};
   uint16_t SuffixTable[kTableSize] = {};
+  // How long each entry's string is, for entries built only from entries defined before them
+  // (literals are 1 long); 0 for the rest, whose chains may lead forward or round in circles,
+  // and for entries not defined since the last clear code. A string of known length goes
+  // straight to the output instead of through the stack.
+  uint16_t LengthTable[kTableSize] = {};
+  // Where an entry's string already stands in the output, when it was written there whole:
+  // copying it is quicker than walking its chain. Null for the rest.
+  const uint8_t* PlaceTable[kTableSize] = {};
+  // Where the last string went, when it was written straight to the output.
+  const uint8_t* lastPlace_ = nullptr;
 
   // The string being handed out, and what the next code builds on.
   int FirstValue = 0;
@@ -175,6 +189,8 @@ void TLzwDecoder::ClearTable() {
   }
   std::fill(SuffixTable + ResetCode, SuffixTable + kTableSize, 0);
   std::fill(PrefixTable + ResetCode, PrefixTable + kTableSize, 0);
+  std::fill(LengthTable, LengthTable + ResetCode, 1);
+  std::fill(LengthTable + ResetCode, LengthTable + kTableSize, 0);
   CodeWidth = MinCodeSize + 1;
   WidthLimit = 2 * ResetCode;
   NextFree = ResetCode + 2;
@@ -189,6 +205,9 @@ inline void TLzwDecoder::DefineEntry(int firstValue) {
   if (NextFree < kTableSize) {
     PrefixTable[NextFree] = static_cast<uint16_t>(PreviousCode);
     SuffixTable[NextFree] = static_cast<uint16_t>(firstValue);
+    const int previousLength = LengthTable[PreviousCode];
+    LengthTable[NextFree] = previousLength > 0 ? static_cast<uint16_t>(previousLength + 1) : 0;
+    PlaceTable[NextFree] = nullptr;
     ++NextFree;
     if (NextFree >= WidthLimit && WidthLimit < kTableSize) {
       WidthLimit *= 2;
@@ -201,9 +220,13 @@ inline void TLzwDecoder::DefineEntry(int firstValue) {
 // (the stack is empty on entry: ReadPixel drains it first).
 int TLzwDecoder::NextValue() {
   if (dataEnded_) return kDataEnded;
-  int code = NextCode(CodeWidth);
-  if (code < 0) return code;
+  const int code = NextCode(CodeWidth);
+  return code < 0 ? code : ValueOf(code);
+}
 
+// NextValue for a code already read.
+int TLzwDecoder::ValueOf(int code) {
+  lastPlace_ = nullptr;
   // Clear code: every image starts with one, and repeated ones are passed over.
   if (code == ResetCode) {
     ClearTable();
@@ -261,11 +284,69 @@ int TLzwDecoder::ReadPixel() {
   return NextValue();
 }
 
+// How long the string of code is when it can be written straight to the output, which has room
+// for room values: its length is known and fits. 0 when it must go through NextValue's stack.
+inline int TLzwDecoder::DirectLength(int code, ptrdiff_t room) const {
+  int length = LengthTable[code];
+  // The code being defined, or a later one: the previous string and its own first value.
+  if (length == 0 && code >= NextFree && LengthTable[PreviousCode] > 0) length = LengthTable[PreviousCode] + 1;
+  return length <= room ? length : 0;
+}
+
+// What ValueOf does for a code of DirectLength length, with the string written at out in order
+// instead of pushed last value first; room is at least length.
+inline void TLzwDecoder::WriteString(int code, uint8_t* out, int length, ptrdiff_t room) {
+  // The code being defined is the previous string and its first value again.
+  const bool repeating = code >= NextFree;
+  const int known = repeating ? PreviousCode : code;
+  const int knownLength = repeating ? length - 1 : length;
+  int first;
+  // With at most 256 literals a string's first value is its first byte.
+  if (const uint8_t* earlier = PlaceTable[known]; earlier && ResetCode <= 256) {
+    // The string ends before out; a short one moves as one block, which may reach past it.
+    if (knownLength <= 16 && room >= 16) {
+      uint8_t block[16];
+      std::memcpy(block, earlier, 16);
+      std::memcpy(out, block, 16);
+    } else {
+      std::memcpy(out, earlier, static_cast<size_t>(knownLength));
+    }
+    first = out[0];
+  } else {
+    uint8_t* at = out + knownLength - 1;
+    int walk = known;
+    while (walk >= ResetCode) {
+      *at-- = static_cast<uint8_t>(SuffixTable[walk]);
+      walk = PrefixTable[walk];
+    }
+    *at = static_cast<uint8_t>(walk);
+    first = walk;
+  }
+  if (repeating) out[length - 1] = static_cast<uint8_t>(FirstValue);
+
+  const int defined = NextFree;
+  DefineEntry(first);
+  // The new entry is the last string and this one's first value: where both were written one
+  // after the other, it stands whole in the output.
+  if (defined < NextFree && LengthTable[defined] > 0 && lastPlace_ && lastPlace_ + LengthTable[defined] - 1 == out)
+    PlaceTable[defined] = lastPlace_;
+  lastPlace_ = out;
+  PreviousCode = code;
+}
+
 bool TLzwDecoder::ReadPixels(uint8_t* out, size_t count) {
   uint8_t* const end = out + count;
   while (out != end) {
     if (stackTop_ == 0) {
-      const int v = NextValue();
+      if (dataEnded_) return false;
+      const int code = NextCode(CodeWidth);
+      if (code < 0) return false;
+      if (const int length = DirectLength(code, end - out)) {
+        WriteString(code, out, length, end - out);
+        out += length;
+        continue;
+      }
+      const int v = ValueOf(code);
       if (v < 0) return false;
       *out++ = static_cast<uint8_t>(v);
       continue;

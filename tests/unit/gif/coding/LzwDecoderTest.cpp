@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "CodeStream.h"
@@ -288,6 +290,68 @@ TEST(LzwDecoder, DecodesTheSameWhenTheStreamHandsOutOddChunks) {
     EXPECT_EQ(decoded, pixels);
     EXPECT_EQ(stream.Position(), static_cast<int64_t>(data.size()));
   }
+}
+
+// A string that fits where it goes is written straight into the frame; one that does not goes
+// through the decoder's stack a value at a time. A frame one row high takes most strings the
+// first way, one pixel wide takes them all the second way, and the two must decode any stream to
+// the same values, warnings, errors and stream position: sound streams from the encoder, and
+// streams of random codes full of forward references, circular entries and clear codes.
+TEST(LzwDecoder, StringsWrittenDirectlyDecodeAsThroughTheStack) {
+  struct TOutcome {
+    TDecoded decoded;
+    std::string error;
+  };
+  const auto decode = [](const Bytes& data, int32_t width, int32_t height) {
+    TOutcome outcome;
+    outcome.decoded.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xEE);
+    TBytesStream stream(data.data(), static_cast<int64_t>(data.size()));
+    try {
+      DecodeImageData(stream, outcome.decoded.pixels.data(), width, height, false,
+                      [&](const std::string& message) { outcome.decoded.warnings.push_back(message); });
+    } catch (const GIFException& e) {
+      outcome.error = e.what();
+    }
+    outcome.decoded.position = stream.Position();
+    return outcome;
+  };
+
+  std::mt19937 random(2024);
+  int errors = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const int m = 2 + round % 7;
+    Bytes data;
+    if (round % 2 == 0) {
+      // Runs and repeats, so that the table fills with long strings.
+      std::vector<uint8_t> pixels(2000 + random() % 20000);
+      for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = random() % 4 == 0 ? static_cast<uint8_t>(random() % (1u << m)) : i ? pixels[i - 1] : 0;
+      data = EncodeBytes(TEncoderKind::LZW, pixels, static_cast<int32_t>(pixels.size()), 1, m, false);
+    } else {
+      TWidthRule rule(m);
+      TCodeStreamBuilder builder(static_cast<uint8_t>(m));
+      const int count = 100 + static_cast<int>(random() % 3000);
+      for (int i = 0; i < count; ++i) {
+        const int width = rule.Width();
+        const uint32_t pick = random() % 1000;
+        const int code = pick < 20 ? 1 << m : pick < 22 ? (1 << m) + 1 : static_cast<int>(random() % (1u << width));
+        builder.Code(code, width);
+        rule.After(code);
+      }
+      data = builder.Finish(static_cast<int>(1 + random() % 255));
+    }
+    const int32_t pixels = static_cast<int32_t>(1000 + random() % 30000);
+    const TOutcome row = decode(data, pixels, 1);
+    const TOutcome column = decode(data, 1, pixels);
+    EXPECT_EQ(row.decoded.pixels, column.decoded.pixels);
+    EXPECT_EQ(row.decoded.warnings, column.decoded.warnings);
+    EXPECT_EQ(row.decoded.position, column.decoded.position);
+    EXPECT_EQ(row.error, column.error);
+    errors += !row.error.empty();
+  }
+  // The random streams reached the circular entries the stack path reports.
+  EXPECT_GT(errors, 0);
 }
 
 }  // namespace
