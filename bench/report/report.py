@@ -1,0 +1,405 @@
+#!/usr/bin/python3
+"""Measures velto-resize against other tools and against its own goals, and writes the
+performance report (docs/performance.md). run.sh builds the programs and calls this script.
+
+Every command runs as its own process, as a user runs it; the commands compared on one file run
+in turns (A B C A B C ...), so that a machine busy with other work slows all of them alike.
+Times are medians of the runs, peak memory is the largest maximum resident set seen.
+
+Usage: report.py --velto PATH --gif-floor PATH [--file-list-bench PATH] --inputs DIR
+                 --scale-inputs DIR --notes FILE --out FILE [--runs N] [--pictures N]
+"""
+import argparse
+import datetime
+import os
+import platform
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
+sys.path.insert(0, os.path.join(ROOT, "bench", "cli"))
+from goals import in_turns, jpeg_size  # noqa: E402
+from processes import make_batch  # noqa: E402
+
+MIB = 1024 * 1024
+IMAGEMAGICK = shutil.which("convert-im6.q16") or "convert"
+# Pillow resizes palette images with the nearest neighbour whatever filter is asked for, so
+# GIF pictures become RGB first; saving a GIF quantizes them again.
+PILLOW = ("from PIL import Image; import sys; im = Image.open(sys.argv[1]); im.load(); "
+          "im = im if im.mode in ('RGB', 'L') else im.convert('RGB'); w, h = im.size; f = 640 / max(w, h); "
+          "im.resize((round(w * f), round(h * f)), Image.LANCZOS).save(sys.argv[2], quality=89)")
+SCALE_MEGAPIXELS = (1, 4, 12, 25, 50, 100)
+# Sizes from here on are measured fewer times: one run of the largest takes seconds.
+BIG_MEGAPIXELS = 50
+SCALE_SOURCE = "photo12-kleiber-4000x3000.jpg"
+VERSIONED_PACKAGES = ("imagemagick-6.q16", "graphicsmagick", "libvips-tools", "python3-pil",
+                      "libjpeg-turbo-progs", "libgif7", "libqt6widgets6", "gcc-12", "cmake")
+
+
+def progress(text):
+    print(f"[{time.strftime('%H:%M:%S')}] {text}", file=sys.stderr, flush=True)
+
+
+def memory_bound(width, height):
+    """The batch resize's memory limit: 1.25 times the decoded 24-bit pixels plus 32 MiB."""
+    return 1.25 * width * height * 3 + 32 * MIB
+
+
+def size_in_name(name):
+    found = re.search(r"(\d+)x(\d+)\.", name)
+    if not found:
+        sys.exit(f"no WIDTHxHEIGHT in the name {name}")
+    return int(found.group(1)), int(found.group(2))
+
+
+def tool_rows(velto, gif_floor, name, width, height):
+    """(label, argv) of every tool on one picture, in the table's order."""
+    ext = name.rsplit(".", 1)[1]
+    quality = "[Q=89]" if ext == "jpg" else ""
+    scale = str(640 / max(width, height))
+    rows = [
+        ("velto-resize quality", [velto, "-s", "640", "-m", "prefix", name]),
+        ("velto-resize fast", [velto, "-s", "640", "-g", "fast", "-m", "prefix", name]),
+    ]
+    if ext == "jpg":
+        rows.append(("djpeg -dct float (decode floor)", ["djpeg", "-dct", "float", "-outfile", "/dev/null", name]))
+    if ext == "gif":
+        rows.append(("giflib DGifSlurp (decode floor)", [gif_floor, name]))
+    rows += [
+        ("ImageMagick", [IMAGEMAGICK, name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89", f"im.{ext}"]),
+        ("GraphicsMagick", ["gm", "convert", name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89",
+                            f"gm.{ext}"]),
+        ("Pillow (full decode)", ["/usr/bin/python3", "-c", PILLOW, name, f"pil.{ext}"]),
+        ("vips resize (full decode)", ["vips", "resize", name, f"vips.{ext}{quality}", scale, "--kernel", "lanczos3"]),
+        ("vipsthumbnail", ["vipsthumbnail", name, "-s", "640", "-o", f"thumb.{ext}{quality}"]),
+    ]
+    return rows
+
+
+def compare_format(args, work, pictures):
+    """{label: (mean of the per-picture medians in seconds, largest peak bytes, per-picture
+    seconds, per-picture peaks)}."""
+    totals = {}
+    for name in pictures:
+        shutil.copy(os.path.join(args.inputs, name), os.path.join(work, name))
+        width, height = size_in_name(name)
+        rows = dict(tool_rows(args.velto, args.gif_floor, name, width, height))
+        progress(f"{name}: {len(rows)} commands x {args.runs} runs")
+        for label, (seconds, peak) in in_turns(rows, work, args.runs).items():
+            times, peaks = totals.setdefault(label, ([], []))
+            times.append(seconds)
+            peaks.append(peak)
+        os.remove(os.path.join(work, name))
+    return {label: (sum(times) / len(times), max(peaks), times, peaks) for label, (times, peaks) in totals.items()}
+
+
+def make_scale_inputs(source, folder):
+    """The source photograph scaled by vips to about each size of SCALE_MEGAPIXELS, kept in folder
+    between runs; returns (megapixels, path) pairs."""
+    os.makedirs(folder, exist_ok=True)
+    width, height = jpeg_size(source)
+    made = []
+    for megapixels in SCALE_MEGAPIXELS:
+        factor = (megapixels * 1e6 / (width * height)) ** 0.5
+        w, h = round(width * factor), round(height * factor)
+        path = os.path.join(folder, f"scale{megapixels}-kleiber-{w}x{h}.jpg")
+        if not os.path.exists(path):
+            progress(f"making {os.path.basename(path)}")
+            partial = path + ".partial.jpg"
+            subprocess.run(["vips", "resize", source, f"{partial}[Q=90]", str(factor), "--kernel", "lanczos3"],
+                           check=True)
+            if jpeg_size(partial) != (w, h):
+                sys.exit(f"vips made {jpeg_size(partial)} instead of {w}x{h}")
+            os.replace(partial, path)
+        made.append((megapixels, path))
+    return made
+
+
+def measure_scaling(args, work):
+    rows = []
+    for megapixels, path in make_scale_inputs(os.path.join(args.inputs, SCALE_SOURCE), args.scale_inputs):
+        name = os.path.basename(path)
+        os.symlink(path, os.path.join(work, name))
+        width, height = jpeg_size(path)
+        runs = args.runs if megapixels < BIG_MEGAPIXELS else min(args.runs, 2)
+        progress(f"{name}: {runs} runs")
+        results = in_turns({"velto": [args.velto, "-s", "640", "-m", "prefix", name],
+                            "djpeg": ["djpeg", "-dct", "float", "-outfile", "/dev/null", name]}, work, runs)
+        rows.append({"name": name, "width": width, "height": height, "runs": runs,
+                     "bytes": os.path.getsize(path), "velto": results["velto"], "djpeg": results["djpeg"],
+                     "bound": memory_bound(width, height)})
+        os.remove(os.path.join(work, name))
+        os.remove(os.path.join(work, "mini-" + name))
+    return rows
+
+
+def measure_batch(args, work, pictures):
+    batch, files = make_batch(args.inputs, pictures, work)
+    progress(f"batch of {len(files)} files: {args.runs} runs of --jobs 1 and 2")
+    commands = {jobs: [args.velto, "-s", "640", "-m", "prefix", "-y", "-j", str(jobs)] + files for jobs in (1, 2)}
+    results = in_turns(commands, batch, args.runs)
+    shutil.rmtree(batch)
+    return len(files), results[1], results[2]
+
+
+def measure_file_list(args):
+    """{name: (median ms, max ms)} from the window benchmark, or None without it."""
+    if not args.file_list_bench:
+        return None
+    progress(f"file list benchmark: {args.runs} runs")
+    output = subprocess.run([args.file_list_bench, "10000", str(args.runs)], check=True, capture_output=True,
+                            text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+    figures = {}
+    for line in output.splitlines():
+        if line.startswith("#"):
+            continue
+        name, median, largest = line.split()
+        figures[name] = (float(median), float(largest))
+    return figures
+
+
+def command_output(argv):
+    try:
+        return subprocess.run(argv, capture_output=True, text=True).stdout.strip()
+    except OSError:
+        return ""
+
+
+def machine(load):
+    cpu = "unknown"
+    with open("/proc/cpuinfo") as info:
+        for line in info:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as info:
+        memory = int(info.readline().split()[1]) * 1024
+    versions = []
+    for package in VERSIONED_PACKAGES:
+        version = command_output(["dpkg-query", "-W", "-f", "${Version}", package])
+        versions.append(f"{package} {version or 'not installed'}")
+    commit = command_output(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]) or "unknown"
+    if command_output(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"]):
+        commit += " with changes not yet committed"
+    debian = command_output(["cat", "/etc/debian_version"])
+    return [
+        ("CPU", f"{cpu}, {os.cpu_count()} cores"),
+        ("Memory", f"{memory / 2**30:.0f} GiB"),
+        ("System", f"Debian {debian}, Linux {platform.release()}"),
+        ("Load average at the start", " ".join(f"{figure:.2f}" for figure in load)),
+        ("Tools (Debian packages)", ", ".join(versions)),
+        ("velto-resize", f"Release build of commit {commit}"),
+    ]
+
+
+class Goal:
+    def __init__(self, key, text, limit, value, shown, met, figures):
+        self.key, self.text, self.limit, self.value, self.shown, self.met = key, text, limit, value, shown, met
+        self.figures = figures  # what the missed-goal section prints
+
+
+def judge(results):
+    jpeg, bmp, gif = results["jpg"], results["bmp"], results["gif"]
+    q = "velto-resize quality"
+    goals = []
+
+    def at_most(key, text, limit, value, figures):
+        goals.append(Goal(key, text, f"<= {limit}", value, f"{value:.2f}", value <= limit, figures))
+
+    def at_least(key, text, limit, value, figures):
+        goals.append(Goal(key, text, f">= {limit}", value, f"{value:.2f}", value >= limit, figures))
+
+    def times(table, label):
+        return ", ".join(f"{s * 1000:.0f}" for s in table[label][2]) + " ms"
+
+    floor = "djpeg -dct float (decode floor)"
+    at_most("jpeg-vs-djpeg", "JPEG, quality grade: time / `djpeg -dct float`", 1.5, jpeg[q][0] / jpeg[floor][0],
+            f"velto-resize quality {times(jpeg, q)}; djpeg -dct float {times(jpeg, floor)} (per picture)")
+    for key, text, table, other, limit in (
+            ("jpeg-vs-imagemagick", "JPEG: ImageMagick time / quality grade", jpeg, "ImageMagick", 5),
+            ("jpeg-vs-vips", "JPEG: `vips resize` time / quality grade", jpeg, "vips resize (full decode)", 2),
+            ("bmp-vs-imagemagick", "BMP: ImageMagick time / quality grade", bmp, "ImageMagick", 5),
+            ("gif-vs-imagemagick", "GIF: ImageMagick time / quality grade", gif, "ImageMagick", 5)):
+        at_least(key, text, limit, table[other][0] / table[q][0],
+                 f"{other} {times(table, other)}; velto-resize quality {times(table, q)} (per picture)")
+
+    count, one, two = results["batch"]
+    at_least("jobs", f"{count} JPEG files in one run: `--jobs 1` time / `--jobs 2` time", 1.7, one[0] / two[0],
+             f"--jobs 1 {one[0] * 1000:.0f} ms, --jobs 2 {two[0] * 1000:.0f} ms")
+
+    # The memory bound holds for every JPEG the quality grade resized: the 12-megapixel
+    # photographs and the whole scaling series.
+    checked = [(row["name"], row["velto"][1], row["bound"]) for row in results["scaling"]]
+    for name, peak in zip(results["jpeg-pictures"], jpeg[q][3]):
+        checked.append((name, peak, memory_bound(*size_in_name(name))))
+    worst = max(checked, key=lambda c: c[1] / c[2])
+    over = [c for c in checked if c[1] > c[2]]
+    goals.append(Goal(
+        "memory", "JPEG, quality grade: peak memory / (1.25 x decoded 24-bit pixels + 32 MiB), largest", "<= 1",
+        worst[1] / worst[2], f"{worst[1] / worst[2]:.2f} ({worst[0]}: {worst[1] / MIB:.0f} of {worst[2] / MIB:.0f} MiB)",
+        not over, "; ".join(f"{n}: {p / MIB:.0f} MiB, bound {b / MIB:.0f} MiB" for n, p, b in over)))
+
+    if results["file-list"]:
+        median = results["file-list"]["window-folder-change-painted"][0]
+        goals.append(Goal("file-list", "Window: a folder of 10,000 pictures listed and painted", "< 1000 ms", median,
+                          f"{median:.0f} ms", median < 1000,
+                          ", ".join(f"{k} {m:.0f} ms (max {x:.0f})" for k, (m, x) in results["file-list"].items())))
+    return goals
+
+
+def read_notes(path):
+    """{goal key: text} from the hand-written notes, one "## key" section per goal."""
+    notes, key = {}, None
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                heading = re.match(r"##\s+(\S+)\s*$", line)
+                if heading:
+                    key = heading.group(1)
+                    notes[key] = ""
+                elif key:
+                    notes[key] += line
+    return {k: v.strip() for k, v in notes.items()}
+
+
+def format_table(table, headings):
+    lines = ["| " + " | ".join(headings) + " |", "|" + "|".join("---" for _ in headings) + "|"]
+    lines += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in table]
+    return lines
+
+
+def write_report(args, results, goals, started, load, regenerate):
+    notes = read_notes(args.notes)
+    notes_name = os.path.relpath(args.notes, ROOT)
+    out = ["# Performance", "",
+           f"Written by `bench/report/run.sh` on {started:%Y-%m-%d %H:%M} UTC; regenerate it with", "",
+           f"```sh\n{regenerate}\n```", "",
+           "Every figure comes from that one run. Each command runs as its own process, as a user runs "
+           "it; the commands compared on one file run in turns (A B C A B C ...), so that other work on "
+           "the machine slows all of them alike. Times are wall-clock medians, peak memory is the largest "
+           "maximum resident set size seen (for Pillow, of the Python process).", "",
+           "## Machine", ""]
+    out += format_table(machine(load), ["", ""])
+
+    out += ["", "## Goals", ""]
+    out += format_table([(g.text, g.limit, g.shown, "met" if g.met else "**missed**") for g in goals],
+                        ["Goal", "Limit", "Measured", "Result"])
+    out += ["", "The time ratios are taken over the whole set of pictures (the mean of the per-picture "
+            "medians); the memory bound is checked on every JPEG that the quality grade resized below."]
+
+    missed = [g for g in goals if not g.met]
+    if missed:
+        out += ["", "## Where a goal is missed", ""]
+        for g in missed:
+            out += [f"### {g.text}: {g.shown} (limit {g.limit})", "", f"Measured: {g.figures}.", "",
+                    f"<!-- explanation: section \"## {g.key}\" of {notes_name} -->"]
+            out += [notes.get(g.key) or f"_No explanation yet: add a section `## {g.key}` to {notes_name}._", ""]
+
+    labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)"}
+    out += ["", "## 12-megapixel photographs resized to 640", ""]
+    out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP and GIF), made "
+            f"by `../shared/bench/make-inputs.sh`; median of {args.runs} runs each. \"ms\" is the mean of "
+            "the per-picture medians, \"x quality\" that time over velto-resize's quality grade."]
+    for ext, label in labels.items():
+        table = results[ext]
+        ours = table["velto-resize quality"][0]
+        out += ["", f"### {label}", ""]
+        out += format_table([(tool, f"{s * 1000:.0f}", f"{p / MIB:.0f}", f"{s / ours:.2f}")
+                             for tool, (s, p, _, _) in table.items()], ["Tool", "ms", "peak MiB", "x quality"])
+    out += ["", "Commands, on a picture `P` of width `W` and height `H`, in the folder of the picture: "
+            "`velto-resize -s 640 [-g fast] -m prefix P`; `djpeg -dct float -outfile /dev/null P`; "
+            "`bench/report/GifDecodeFloor.cpp` (giflib's `DGifSlurp`: every frame's LZW data decoded to "
+            "palette indices, no colour conversion and no output, so a pure decode); "
+            "`convert P -filter Lanczos -resize 640x640 -quality 89 out`; `gm convert` with the same options; "
+            "Pillow: open, load, RGB for GIF, `resize(..., LANCZOS)`, save at quality 89; "
+            "`vips resize P out[Q=89] 640/max(W,H) --kernel lanczos3`; "
+            "`vipsthumbnail P -s 640 -o out[Q=89]` (for JPEG it decodes at a reduced size, so it does not "
+            "decode the whole picture). Every output is in the format of its input."]
+
+    out += ["", "## How the cost grows with the picture", ""]
+    out += [f"`{SCALE_SOURCE}` scaled by `vips resize --kernel lanczos3` and saved at quality 90, each "
+            "resized to 640 by the quality grade; median of the runs given. The bound is the batch resize's "
+            "peak memory limit, 1.25 x the decoded 24-bit pixels + 32 MiB.", ""]
+    out += format_table([(f"{r['width'] * r['height'] / 1e6:.1f}", f"{r['width']}x{r['height']}",
+                          f"{r['bytes'] / 1e6:.1f}", r["runs"], f"{r['velto'][0] * 1000:.0f}",
+                          f"{r['velto'][0] * 1000 / (r['width'] * r['height'] / 1e6):.1f}",
+                          f"{r['djpeg'][0] * 1000:.0f}", f"{r['velto'][0] / r['djpeg'][0]:.2f}",
+                          f"{r['velto'][1] / MIB:.0f}", f"{r['bound'] / MIB:.0f}",
+                          "met" if r["velto"][1] <= r["bound"] else "**missed**")
+                         for r in results["scaling"]],
+                        ["MP", "Size", "File MB", "Runs", "ms", "ms per MP", "djpeg ms", "x djpeg", "peak MiB",
+                         "bound MiB", "Bound"])
+
+    count, one, two = results["batch"]
+    out += ["", "## A batch of 20 files", "",
+            f"{count} copies of the 12-megapixel JPEG photographs in one folder, one `velto-resize -s 640 -m "
+            f"prefix -y -j N` run over all of them; median of {args.runs} runs.", ""]
+    out += format_table([("1", f"{one[0] * 1000:.0f}", f"{one[1] / MIB:.0f}", "1.00"),
+                         ("2", f"{two[0] * 1000:.0f}", f"{two[1] / MIB:.0f}", f"{one[0] / two[0]:.2f}")],
+                        ["--jobs", "ms", "peak MiB", "speed-up"])
+
+    out += ["", "## The window on a folder of 10,000 pictures", ""]
+    if results["file-list"]:
+        names = {"file-list-update": "File list alone: reading, filtering, sorting and filling (`Update`)",
+                 "file-list-painted": "File list alone: the same until the list has painted",
+                 "window-folder-change-painted": "Main window: changing to the folder until the file list has painted"}
+        out += [f"`bench/ui/FileListBench.cpp`, offscreen: 10,000 JPEG files and 200 other files in one folder "
+                f"(read from the page cache); median and largest of {args.runs} runs.", ""]
+        out += format_table([(names.get(k, k), f"{m:.0f}", f"{x:.0f}") for k, (m, x) in results["file-list"].items()],
+                            ["What", "median ms", "max ms"])
+    else:
+        out += ["Not measured: built without the window (VELTO_WITH_GUI off)."]
+
+    minutes = (time.time() - started.timestamp()) / 60
+    out += ["", f"The measuring took {minutes:.1f} minutes (RUNS={args.runs}, PICTURES={args.pictures}).", ""]
+    with open(args.out, "w") as f:
+        f.write("\n".join(out))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--velto", required=True)
+    parser.add_argument("--gif-floor", required=True)
+    parser.add_argument("--file-list-bench")
+    parser.add_argument("--inputs", required=True)
+    parser.add_argument("--scale-inputs", required=True)
+    parser.add_argument("--notes", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--pictures", type=int, default=4, help="12-megapixel pictures per format")
+    parser.add_argument("--regenerate", default="bench/report/run.sh")
+    args = parser.parse_args()
+    args.velto, args.gif_floor = os.path.abspath(args.velto), os.path.abspath(args.gif_floor)
+    started = datetime.datetime.now(datetime.timezone.utc)
+    load = os.getloadavg()  # other work on the machine makes the figures noisy
+
+    jpegs = sorted(f for f in os.listdir(args.inputs) if f.startswith("photo12-") and f.endswith(".jpg"))
+    if not jpegs:
+        sys.exit(f"no photo12-*.jpg in {args.inputs}")
+    chosen = jpegs[:args.pictures]
+    work = tempfile.mkdtemp(prefix="velto-report-")
+    # velto-resize keeps settings of its own: those of this run stay in the work folder.
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    try:
+        results = {"jpeg-pictures": chosen}
+        for ext in ("jpg", "bmp", "gif"):
+            results[ext] = compare_format(args, work, [n[:-4] + "." + ext for n in chosen])
+        results["scaling"] = measure_scaling(args, work)
+        results["batch"] = measure_batch(args, work, jpegs)
+        results["file-list"] = measure_file_list(args)
+    finally:
+        shutil.rmtree(work)
+    goals = judge(results)
+    write_report(args, results, goals, started, load, args.regenerate)
+    for g in goals:
+        progress(f"{'met   ' if g.met else 'MISSED'} {g.text}: {g.shown} (limit {g.limit})")
+    progress(f"wrote {args.out}")
+
+
+if __name__ == "__main__":
+    main()
