@@ -1,5 +1,7 @@
 #include "platform/bmp/Dib.h"
 
+#include <new>
+
 #include "platform/core/Memory.h"
 
 namespace velto {
@@ -20,6 +22,20 @@ int BitsPerPixel(DibFormat format) {
 size_t Dib::RowBytesFor(int32_t width, DibFormat format) {
   if (width <= 0) return 0;
   return ((static_cast<uint64_t>(width) * BitsPerPixel(format) + 31) / 32) * 4;
+}
+
+Dib::Dib(const Dib& other)
+    : width(other.width), height(other.height), format(other.format), colorTable(other.colorTable) {
+  try {
+    pixels = other.pixels;
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory(other.pixels.size());
+  }
+}
+
+Dib& Dib::operator=(const Dib& other) {
+  if (this != &other) *this = Dib(other);
+  return *this;
 }
 
 void Dib::Allocate(int32_t newWidth, int32_t newHeight, DibFormat newFormat) {

@@ -33,6 +33,13 @@ inline bool IsIndexed(DibFormat format) { return format <= DibFormat::Bits8; }
 inline size_t MaxColors(DibFormat format) { return IsIndexed(format) ? size_t(1) << BitsPerPixel(format) : 0; }
 
 struct Dib {
+  Dib() = default;
+  // A copy that finds no memory for its pixels raises EOutOfMemory, as Allocate does.
+  Dib(const Dib& other);
+  Dib& operator=(const Dib& other);
+  Dib(Dib&&) noexcept = default;
+  Dib& operator=(Dib&&) noexcept = default;
+
   int32_t width = 0;   // pixels
   int32_t height = 0;  // pixels, rows top-down
   DibFormat format = DibFormat::Bgr24;

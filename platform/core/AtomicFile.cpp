@@ -15,6 +15,34 @@ namespace velto {
 
 namespace {
 
+// The temporary file as the writer sees it. A write that the system refuses there (a full disk,
+// a file-size limit) is a failure to create the output, not the writer's, so it is noted here
+// and reported under the output's name.
+class TemporaryStream : public TStream {
+ public:
+  explicit TemporaryStream(TFileStream& file) : file_(file) {}
+
+  int64_t Read(void* buffer, int64_t count) override { return file_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override {
+    const int64_t done = file_.Write(buffer, count);
+    refused_ = refused_ || done != count;
+    return done;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return file_.Seek(offset, origin); }
+  int64_t Size() override { return file_.Size(); }
+  void SetSize(int64_t size) override {
+    refused_ = true;  // until the file took the size
+    file_.SetSize(size);
+    refused_ = false;
+  }
+
+  bool Refused() const { return refused_; }
+
+ private:
+  TFileStream& file_;
+  bool refused_ = false;
+};
+
 // The hidden sibling that receives the data; removed unless it was renamed into place.
 class TemporaryFile {
  public:
@@ -39,27 +67,31 @@ class TemporaryFile {
       ::umask(mask);
       ::fchmod(fd, 0666 & ~mask);
     }
-    stream_.emplace(fd, path_);
+    file_.emplace(fd, path_);
+    stream_.emplace(*file_);
   }
   ~TemporaryFile() {
     stream_.reset();
+    file_.reset();
     if (!committed_) ::unlink(path_.c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   TStream& Stream() { return *stream_; }
+  bool WriteRefused() const { return stream_->Refused(); }
 
   void CommitAs(const std::string& target, TSaveDurability durability) {
-    const bool flushed = durability != TSaveDurability::kSurvivesSystemCrash || ::fsync(stream_->Handle()) == 0;
-    if (!flushed || !stream_->Close() || ::rename(path_.c_str(), target.c_str()) != 0)
+    const bool flushed = durability != TSaveDurability::kSurvivesSystemCrash || ::fsync(file_->Handle()) == 0;
+    if (!flushed || !file_->Close() || ::rename(path_.c_str(), target.c_str()) != 0)
       throw EFCreateError(Format(msg::kFCreateError, target));
     committed_ = true;
   }
 
  private:
   std::string path_;
-  std::optional<TFileStream> stream_;
+  std::optional<TFileStream> file_;
+  std::optional<TemporaryStream> stream_;
   bool committed_ = false;
 };
 
@@ -70,7 +102,12 @@ void SaveFileAtomically(const std::string& fileName, const std::function<void(TS
   struct stat st {};
   if (::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw EFCreateError(Format(msg::kFCreateError, fileName));
   TemporaryFile temporary(fileName);
-  write(temporary.Stream());
+  try {
+    write(temporary.Stream());
+  } catch (...) {
+    if (temporary.WriteRefused()) throw EFCreateError(Format(msg::kFCreateError, fileName));
+    throw;
+  }
   temporary.CommitAs(fileName, durability);
 }
 

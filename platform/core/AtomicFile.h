@@ -20,8 +20,9 @@ enum class TSaveDurability {
 };
 
 // Calls write with a stream on the temporary file, then renames it to fileName. Failing to
-// create, flush or rename the temporary file raises EFCreateError "无法创建文件 %s" naming
-// fileName; an exception from write propagates after the temporary file is removed.
+// create, write (a full disk), flush or rename the temporary file raises EFCreateError
+// "无法创建文件 %s" naming fileName; any other exception from write propagates. Either way the
+// temporary file is removed.
 void SaveFileAtomically(const std::string& fileName, const std::function<void(TStream&)>& write,
                         TSaveDurability durability = TSaveDurability::kSurvivesProcessCrash);
 

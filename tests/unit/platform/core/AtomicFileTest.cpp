@@ -67,9 +67,16 @@ TEST(SaveFileAtomically, AFullDiskLeavesTheOriginal) {
   small.rlim_cur = 1000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const std::string big(5000, 'x');
-  EXPECT_THROW(SaveFileAtomically(target, [&](TStream& s) { s.WriteBuffer(big.data(), 5000); }), EWriteError);
+  std::string message;
+  try {
+    SaveFileAtomically(target, [&](TStream& s) { s.WriteBuffer(big.data(), 5000); });
+  } catch (const EFCreateError& e) {
+    message = e.Message();
+  }
   ::setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
+  // The refused write is the output's failure and names it, as a file that cannot be made does.
+  EXPECT_EQ(message, "无法创建文件 " + target);
   EXPECT_EQ(ReadFile(target), "original");
   EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
