@@ -1,0 +1,209 @@
+#pragma once
+// Folders that refuse writes, for the fault tests: a disk that fills up and a folder that is
+// read-only. Each tries the real thing first (a small tmpfs, a read-only bind mount) and falls
+// back where the machine forbids mounting. Mounts are made in a private mount namespace of the
+// test process and are undone when the object goes, so none outlives the test even when it dies.
+
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace velto::testing {
+
+// Mounts made after this are seen by this process and its children only. False where the
+// machine forbids it (no privilege, a seccomp filter, several threads).
+inline bool EnterPrivateMountNamespace() {
+  static const bool entered =
+      ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return entered;
+}
+
+// Undoes a mount when it goes.
+class MountPoint {
+ public:
+  MountPoint() = default;
+  explicit MountPoint(std::string path) : path_(std::move(path)) {}
+  MountPoint(MountPoint&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  MountPoint& operator=(MountPoint&& other) noexcept {
+    Release();
+    path_ = std::move(other.path_);
+    other.path_.clear();
+    return *this;
+  }
+  ~MountPoint() { Release(); }
+  bool Mounted() const { return !path_.empty(); }
+
+ private:
+  void Release() {
+    if (!path_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
+    path_.clear();
+  }
+  std::string path_;
+};
+
+// A folder whose files can grow by only so many bytes more: a tmpfs filled up to that room, or,
+// where mounting is forbidden, a limit on the size of every file the process writes
+// (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails instead of killing the process).
+class FullDisk {
+ public:
+  // Makes folder (which must not exist yet) and tries to mount a tmpfs of size bytes on it.
+  FullDisk(const std::filesystem::path& folder, uint64_t size) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (EnterPrivateMountNamespace() &&
+        ::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + std::to_string(size)).c_str()) == 0)
+      mount_ = MountPoint(folder.string());
+  }
+
+  bool OnTmpfs() const { return mount_.Mounted(); }
+  const char* How() const { return OnTmpfs() ? "a full tmpfs" : "a file-size limit (RLIMIT_FSIZE)"; }
+
+  // On the tmpfs: fills it so that room bytes of file data are left. With the limit: every file
+  // may grow to room bytes once Apply() ran.
+  void LeaveRoom(uint64_t room) {
+    room_ = room;
+    if (!OnTmpfs()) return;
+    struct statvfs fs {};
+    if (::statvfs(folder_.c_str(), &fs) != 0) return;
+    const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;
+    if (free <= room) return;
+    std::ofstream filler(folder_ / ".filler", std::ios::binary);
+    const std::vector<char> block(free - room, '\0');
+    filler.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  uint64_t Room() const { return room_; }
+
+  // What the process that writes must run (in a child before exec, or around an in-process
+  // call together with Restore). Nothing on the tmpfs.
+  void Apply() const {
+    if (OnTmpfs()) return;
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = room_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+
+  // Undoes Apply in this process.
+  class Applied {
+   public:
+    explicit Applied(const FullDisk& disk) {
+      ::getrlimit(RLIMIT_FSIZE, &old_);
+      previous_ = ::signal(SIGXFSZ, SIG_IGN);
+      disk.Apply();
+    }
+    ~Applied() {
+      ::setrlimit(RLIMIT_FSIZE, &old_);
+      ::signal(SIGXFSZ, previous_);
+    }
+    Applied(const Applied&) = delete;
+    Applied& operator=(const Applied&) = delete;
+
+   private:
+    rlimit old_{};
+    sighandler_t previous_;
+  };
+
+  // Names of the files in the folder that the test put there (the tmpfs filler).
+  static bool IsFiller(const std::filesystem::path& path) { return path.filename() == ".filler"; }
+
+ private:
+  std::filesystem::path folder_;
+  MountPoint mount_;
+  uint64_t room_ = 0;
+};
+
+// A folder that refuses every change: a read-only bind mount of itself; where mounting is
+// forbidden and the test runs as root (whom permissions do not stop), the writer runs as the
+// user nobody against a folder without write permission; otherwise only the permission.
+class ReadOnlyFolder {
+ public:
+  enum class Way { kBindMount, kAsNobody, kPermission };
+
+  explicit ReadOnlyFolder(const std::filesystem::path& folder) {
+    if (EnterPrivateMountNamespace() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      mount_ = MountPoint(folder.string());
+      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
+        way_ = Way::kBindMount;
+        return;
+      }
+      mount_ = MountPoint();
+    }
+    way_ = ::geteuid() == 0 ? Way::kAsNobody : Way::kPermission;
+    ::chmod(folder.c_str(), 0555);
+    if (way_ == Way::kAsNobody) {
+      const passwd* user = ::getpwnam("nobody");
+      uid_ = user ? user->pw_uid : 65534;
+      gid_ = user ? user->pw_gid : 65534;
+    }
+  }
+
+  Way How() const { return way_; }
+  const char* Description() const {
+    return way_ == Way::kBindMount  ? "a read-only bind mount"
+           : way_ == Way::kAsNobody ? "a folder without write permission, written to as the user nobody"
+                                    : "a folder without write permission";
+  }
+  bool AsNobody() const { return way_ == Way::kAsNobody; }
+
+  // Everything the writer must reach when it runs as nobody: readable files, writable folders.
+  // The test's own temporary folders are private to root, so the path down is opened too.
+  void LetNobodyWork(const std::filesystem::path& root, const std::vector<std::filesystem::path>& writable) const {
+    if (!AsNobody()) return;
+    for (std::filesystem::path at = root; !at.empty() && at != at.root_path(); at = at.parent_path()) {
+      struct stat st {};
+      if (::stat(at.c_str(), &st) == 0) ::chmod(at.c_str(), (st.st_mode & 07777) | 0111);
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+    for (const auto& folder : writable) ::chmod(folder.c_str(), 0777);
+  }
+
+  // For a child before exec: becomes nobody when that is the way. System calls only.
+  void Apply() const {
+    if (!AsNobody()) return;
+    ::setgroups(0, nullptr);
+    if (::setgid(gid_) != 0 || ::setuid(uid_) != 0) ::_exit(126);
+  }
+
+  // Becomes nobody in this process for its lifetime (effective ids only, so root comes back).
+  class Applied {
+   public:
+    explicit Applied(const ReadOnlyFolder& folder) : active_(folder.AsNobody()) {
+      if (!active_ || ::setegid(folder.gid_) != 0) {
+        active_ = false;
+      } else if (::seteuid(folder.uid_) != 0) {
+        [[maybe_unused]] const int back = ::setegid(0);
+        active_ = false;
+      }
+    }
+    ~Applied() {
+      if (!active_) return;
+      [[maybe_unused]] const int uid = ::seteuid(0), gid = ::setegid(0);
+    }
+    Applied(const Applied&) = delete;
+    Applied& operator=(const Applied&) = delete;
+
+   private:
+    bool active_;
+  };
+
+ private:
+  MountPoint mount_;
+  Way way_ = Way::kPermission;
+  uid_t uid_ = 0;
+  gid_t gid_ = 0;
+};
+
+}  // namespace velto::testing
