@@ -1,0 +1,86 @@
+#pragma once
+// Broken and hostile input, made byte by byte: GIF, BMP and JPEG files cut at every block
+// boundary, lying about their sizes and colour tables, with run-length and LZW data that runs
+// off the picture or never ends, and names that are not files at all or are odd but valid. The
+// command-line tests and the batch-driver tests go through the same table.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velto::testing {
+
+enum class HostileKind {
+  File,        // the bytes under the name
+  Folder,      // a folder carrying the name
+  Unreadable,  // the bytes under the name, without read permission for anyone
+};
+
+struct HostileFile {
+  HostileFile(std::string name, std::string bytes, std::string expected, HostileKind kind = HostileKind::File)
+      : name(std::move(name)), bytes(std::move(bytes)), expected(std::move(expected)), kind(kind) {}
+
+  // The file fails in the conversion named as velto-resize names it ("gif2jpg", "bmp2gif") with
+  // another message than expected, or although it is resized.
+  HostileFile FailingIn(std::string command, std::string message) && {
+    conversion = std::move(command);
+    conversionMessage = std::move(message);
+    return std::move(*this);
+  }
+
+  std::string name;      // unique in the table; its extension picks the reader
+  std::string bytes;     // unused for a folder
+  std::string expected;  // the whole message the file fails with; empty: it is resized as any other
+  HostileKind kind;
+  std::string conversion;
+  std::string conversionMessage;
+};
+
+// Every case. The extension of a name is one of .gif, .bmp, .jpg.
+const std::vector<HostileFile>& HostileFiles();
+
+// The message file fails with in a command (velto-resize's word for it), empty when it succeeds.
+inline const std::string& ExpectedMessage(const HostileFile& file, const std::string& command) {
+  return !file.conversion.empty() && command == file.conversion ? file.conversionMessage : file.expected;
+}
+
+// Pictures of 20000 x 20000 pixels in a few bytes, each format once: within the ceiling on a
+// single allocation, but the copies a command makes of them pass 1 GiB together. The message is
+// left empty: it depends on which copy meets the limit first.
+std::vector<HostileFile> LargePictures();
+
+// A small valid picture of the format of extension (".gif", ".bmp" or ".jpg").
+std::string ValidFile(const std::string& extension);
+
+// Writes the case into folder: its bytes, a folder, or a file with all permission bits cleared.
+void WriteHostileFile(const std::filesystem::path& folder, const HostileFile& file);
+
+// Permission bits do not stop root from reading. Run as root, a process must then read as this
+// user and group to meet an unreadable file as anyone else would.
+inline constexpr uid_t kNobodyUser = 65534;
+inline constexpr gid_t kNobodyGroup = 65534;
+
+// While it lives, the calling thread reaches files as kNobodyUser when the process runs as root;
+// otherwise it changes nothing.
+class FilesAsNobody {
+ public:
+  FilesAsNobody();
+  ~FilesAsNobody();
+  FilesAsNobody(const FilesAsNobody&) = delete;
+  FilesAsNobody& operator=(const FilesAsNobody&) = delete;
+
+ private:
+  bool switched_;
+};
+
+// Lets other users into folder and each of its parents up to (not including) top, and lets them
+// write in folder itself, so that a process running as kNobodyUser works there as the owner would.
+void OpenToEveryone(const std::filesystem::path& folder, const std::filesystem::path& top);
+
+// The longer side of a written picture, read by the reader of its extension; 0 when that fails.
+int LongerSide(const std::string& path);
+
+}  // namespace velto::testing
