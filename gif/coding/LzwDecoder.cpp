@@ -33,7 +33,7 @@ class TLzwDecoder {
   int NextValue();
   int ValueOf(int code);
   int DirectLength(int code, ptrdiff_t room) const;
-  void WriteString(int code, uint8_t* out, int length, ptrdiff_t room);
+  void WriteString(int code, uint8_t* out, int length);
   void DefineEntry(int firstValue);
   int NextCode(int width);
   bool Refill(int width);
@@ -293,24 +293,42 @@ inline int TLzwDecoder::DirectLength(int code, ptrdiff_t room) const {
   return length <= room ? length : 0;
 }
 
+// Copies count values, 1 to 16, that do not overlap where they go, with two moves of a fixed
+// size that overlap each other; nothing outside the two ranges is read or written.
+inline void CopyShortString(uint8_t* to, const uint8_t* from, int count) {
+  const auto twoMoves = [&](auto word) {
+    constexpr int size = sizeof word;
+    decltype(word) head, tail;
+    std::memcpy(&head, from, size);
+    std::memcpy(&tail, from + count - size, size);
+    std::memcpy(to, &head, size);
+    std::memcpy(to + count - size, &tail, size);
+  };
+  if (count >= 8)
+    twoMoves(uint64_t{});
+  else if (count >= 4)
+    twoMoves(uint32_t{});
+  else if (count >= 2)
+    twoMoves(uint16_t{});
+  else
+    *to = *from;
+}
+
 // What ValueOf does for a code of DirectLength length, with the string written at out in order
-// instead of pushed last value first; room is at least length.
-inline void TLzwDecoder::WriteString(int code, uint8_t* out, int length, ptrdiff_t room) {
+// instead of pushed last value first.
+inline void TLzwDecoder::WriteString(int code, uint8_t* out, int length) {
   // The code being defined is the previous string and its first value again.
   const bool repeating = code >= NextFree;
   const int known = repeating ? PreviousCode : code;
   const int knownLength = repeating ? length - 1 : length;
   int first;
-  // With at most 256 literals a string's first value is its first byte.
+  // With at most 256 literals a string's first value is its first byte. The string stands in
+  // values already decoded, so it does not overlap those written here.
   if (const uint8_t* earlier = PlaceTable[known]; earlier && ResetCode <= 256) {
-    // The string ends before out; a short one moves as one block, which may reach past it.
-    if (knownLength <= 16 && room >= 16) {
-      uint8_t block[16];
-      std::memcpy(block, earlier, 16);
-      std::memcpy(out, block, 16);
-    } else {
+    if (knownLength <= 16)
+      CopyShortString(out, earlier, knownLength);
+    else
       std::memcpy(out, earlier, static_cast<size_t>(knownLength));
-    }
     first = out[0];
   } else {
     uint8_t* at = out + knownLength - 1;
@@ -342,7 +360,7 @@ bool TLzwDecoder::ReadPixels(uint8_t* out, size_t count) {
       const int code = NextCode(CodeWidth);
       if (code < 0) return false;
       if (const int length = DirectLength(code, end - out)) {
-        WriteString(code, out, length, end - out);
+        WriteString(code, out, length);
         out += length;
         continue;
       }

@@ -31,9 +31,10 @@ class TemporaryStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override { return file_.Seek(offset, origin); }
   int64_t Size() override { return file_.Size(); }
   void SetSize(int64_t size) override {
+    const bool before = refused_;
     refused_ = true;  // until the file took the size
     file_.SetSize(size);
-    refused_ = false;
+    refused_ = before;
   }
 
   bool Refused() const { return refused_; }
@@ -108,6 +109,9 @@ void SaveFileAtomically(const std::string& fileName, const std::function<void(TS
     if (temporary.WriteRefused()) throw EFCreateError(Format(msg::kFCreateError, fileName));
     throw;
   }
+  // A writer that went on after a refused write left a file with a hole: it never replaces the
+  // target.
+  if (temporary.WriteRefused()) throw EFCreateError(Format(msg::kFCreateError, fileName));
   temporary.CommitAs(fileName, durability);
 }
 

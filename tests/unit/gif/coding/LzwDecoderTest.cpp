@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -293,26 +295,32 @@ TEST(LzwDecoder, DecodesTheSameWhenTheStreamHandsOutOddChunks) {
 }
 
 // A string that fits where it goes is written straight into the frame; one that does not goes
-// through the decoder's stack a value at a time. A frame one row high takes most strings the
-// first way, one pixel wide takes them all the second way, and the two must decode any stream to
-// the same values, warnings, errors and stream position: sound streams from the encoder, and
-// streams of random codes full of forward references, circular entries and clear codes.
+// through the decoder's stack a value at a time. An interlaced frame one pixel wide takes every
+// string the second way, a row at a time; any other frame must hold the same values in the same
+// order, with the same warnings, errors and stream position: sound streams from the encoder,
+// and streams of random codes full of forward references, circular entries and clear codes.
 TEST(LzwDecoder, StringsWrittenDirectlyDecodeAsThroughTheStack) {
   struct TOutcome {
     TDecoded decoded;
     std::string error;
   };
-  const auto decode = [](const Bytes& data, int32_t width, int32_t height) {
+  // The values of a frame in the order they were sent.
+  const auto decode = [](const Bytes& data, int32_t width, int32_t height, bool interlaced) {
     TOutcome outcome;
-    outcome.decoded.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xEE);
+    Bytes frame(static_cast<size_t>(width) * static_cast<size_t>(height), 0xEE);
     TBytesStream stream(data.data(), static_cast<int64_t>(data.size()));
     try {
-      DecodeImageData(stream, outcome.decoded.pixels.data(), width, height, false,
+      DecodeImageData(stream, frame.data(), width, height, interlaced,
                       [&](const std::string& message) { outcome.decoded.warnings.push_back(message); });
     } catch (const GIFException& e) {
       outcome.error = e.what();
     }
     outcome.decoded.position = stream.Position();
+    const std::vector<int> rows = interlaced ? InterlacedRowOrder(height) : std::vector<int>();
+    for (int32_t i = 0; i < height; ++i) {
+      const auto row = frame.begin() + static_cast<long>(interlaced ? rows[size_t(i)] : i) * width;
+      outcome.decoded.pixels.insert(outcome.decoded.pixels.end(), row, row + width);
+    }
     return outcome;
   };
 
@@ -341,14 +349,20 @@ TEST(LzwDecoder, StringsWrittenDirectlyDecodeAsThroughTheStack) {
       }
       data = builder.Finish(static_cast<int>(1 + random() % 255));
     }
-    const int32_t pixels = static_cast<int32_t>(1000 + random() % 30000);
-    const TOutcome row = decode(data, pixels, 1);
-    const TOutcome column = decode(data, 1, pixels);
-    EXPECT_EQ(row.decoded.pixels, column.decoded.pixels);
-    EXPECT_EQ(row.decoded.warnings, column.decoded.warnings);
-    EXPECT_EQ(row.decoded.position, column.decoded.position);
-    EXPECT_EQ(row.error, column.error);
-    errors += !row.error.empty();
+    // Frames larger and smaller than the data.
+    const int32_t width = 3 + static_cast<int32_t>(random() % 40);
+    const int32_t height = static_cast<int32_t>(1000 + random() % 30000) / width;
+    const TOutcome stacked = decode(data, 1, width * height, true);
+    for (const auto& [w, h, interlaced] : {std::tuple{width * height, 1, false}, std::tuple{width, height, false},
+                                           std::tuple{width, height, true}}) {
+      SCOPED_TRACE(::testing::Message() << w << "x" << h << (interlaced ? " interlaced" : ""));
+      const TOutcome direct = decode(data, w, h, interlaced);
+      EXPECT_EQ(direct.decoded.pixels, stacked.decoded.pixels);
+      EXPECT_EQ(direct.decoded.warnings, stacked.decoded.warnings);
+      EXPECT_EQ(direct.decoded.position, stacked.decoded.position);
+      EXPECT_EQ(direct.error, stacked.error);
+    }
+    errors += !stacked.error.empty();
   }
   // The random streams reached the circular entries the stack path reports.
   EXPECT_GT(errors, 0);

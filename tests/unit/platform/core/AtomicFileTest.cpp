@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/TempDir.h"
@@ -58,27 +59,37 @@ TEST(SaveFileAtomically, AFailingWriterLeavesTheOriginalAndNoTemporaryFile) {
 TEST(SaveFileAtomically, AFullDiskLeavesTheOriginal) {
   testing::TempDir dir;
   const std::string target = dir.File("big.bmp");
-  std::ofstream(target) << "original";
-  // A file-size limit stands in for a full disk: writes past it fail (SIGXFSZ ignored).
-  rlimit old {};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const std::string big(5000, 'x');
-  std::string message;
-  try {
-    SaveFileAtomically(target, [&](TStream& s) { s.WriteBuffer(big.data(), 5000); });
-  } catch (const EFCreateError& e) {
-    message = e.Message();
+  // A writer that raises on the short write, and one that does not look and goes on.
+  const std::function<void(TStream&)> writers[] = {
+      [&](TStream& s) { s.WriteBuffer(big.data(), 5000); },
+      [&](TStream& s) {
+        s.Write(big.data(), 5000);
+        s.Write("end", 3);
+      },
+  };
+  for (const auto& writer : writers) {
+    std::ofstream(target) << "original";
+    // A file-size limit stands in for a full disk: writes past it fail (SIGXFSZ ignored).
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+      SaveFileAtomically(target, writer);
+    } catch (const EFCreateError& e) {
+      message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    // The refused write is the output's failure and names it, as a file that cannot be made does.
+    EXPECT_EQ(message, "无法创建文件 " + target);
+    EXPECT_EQ(ReadFile(target), "original");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
-  // The refused write is the output's failure and names it, as a file that cannot be made does.
-  EXPECT_EQ(message, "无法创建文件 " + target);
-  EXPECT_EQ(ReadFile(target), "original");
-  EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
 TEST(SaveFileAtomically, AMissingFolderOrAFolderTargetIsACreateError) {
