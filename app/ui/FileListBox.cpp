@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <algorithm>
+#include <vector>
 
 #include "app/ui/NameOrder.h"
 
@@ -32,21 +33,30 @@ void TFileListBox::SetDirectory(const QString& directory) {
   Update();
 }
 
-bool TFileListBox::Matches(const QString& name) const {
-  for (const QString& pattern : mask_.split(';', Qt::SkipEmptyParts)) {
-    const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
-                                      QRegularExpression::CaseInsensitiveOption);
-    if (wildcard.match(name).hasMatch()) return true;
-  }
-  return false;
+namespace {
+
+// The mask's patterns, compiled once for a whole folder.
+std::vector<QRegularExpression> Wildcards(const QString& mask) {
+  std::vector<QRegularExpression> wildcards;
+  for (const QString& pattern : mask.split(';', Qt::SkipEmptyParts))
+    wildcards.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
+                           QRegularExpression::CaseInsensitiveOption);
+  return wildcards;
 }
+
+}  // namespace
 
 void TFileListBox::Update() {
   QStringList names;
   if (!directory_.isEmpty() && QDir::setCurrent(directory_)) {
+    const std::vector<QRegularExpression> wildcards = Wildcards(mask_);
+    const auto matches = [&](const QString& name) {
+      return std::any_of(wildcards.begin(), wildcards.end(),
+                         [&](const QRegularExpression& wildcard) { return wildcard.match(name).hasMatch(); });
+    };
     // Without QDir::Hidden and QDir::System: no dot files, no broken links, no devices or pipes.
     for (const QString& name : QDir(directory_).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
-      if (Matches(name)) names.push_back(name);
+      if (matches(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end(), NameLessIgnoringCase);
   quiet_ = true;

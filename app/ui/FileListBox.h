@@ -43,8 +43,6 @@ class TFileListBox : public QListWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  bool Matches(const QString& name) const;
-
   QString mask_ = "*.jpg;*.bmp;*.gif";
   QString directory_;
   bool quiet_ = false;  // set while the program itself changes the items or the selection

@@ -355,6 +355,16 @@ def write_report(args, results, goals, started, load, regenerate):
     else:
         out += ["Not measured: built without the window (VELTO_WITH_GUI off)."]
 
+    if args.component:
+        out += ["", "## Component benchmarks", "",
+                "The project's benchmarks of single parts, run by `bench/report/run.sh` after the figures "
+                "above; each prints its own ratios against the other tool it names."]
+        for component in args.component:
+            command, _, output = component.partition("=")
+            with open(output) as f:
+                printed = f.read().rstrip()
+            out += ["", f"`{command}`", "", f"```\n{printed}\n```"]
+
     minutes = (time.time() - started.timestamp()) / 60
     out += ["", f"The measuring took {minutes:.1f} minutes (RUNS={args.runs}, PICTURES={args.pictures}).", ""]
     with open(args.out, "w") as f:
@@ -373,6 +383,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--pictures", type=int, default=4, help="12-megapixel pictures per format")
     parser.add_argument("--regenerate", default="bench/report/run.sh")
+    parser.add_argument("--component", action="append", default=[], metavar="COMMAND=OUTPUT_FILE",
+                        help="a component benchmark's command and the file holding what it printed")
     args = parser.parse_args()
     args.velto, args.gif_floor = os.path.abspath(args.velto), os.path.abspath(args.gif_floor)
     started = datetime.datetime.now(datetime.timezone.utc)

@@ -4,8 +4,10 @@
 # batch resize, the cost from 1 to 100 megapixels and the window on a folder of 10,000 pictures.
 # Usage: bench/report/run.sh [INPUTS_DIR]   (inputs built by make-inputs.sh when missing)
 # RUNS (default 5) runs per measurement, PICTURES (default 4) photographs per format;
-# SCALE_INPUTS keeps the 1-100 megapixel pictures between runs. About 15 minutes on 2 cores
-# with a clean build, 7 of them measuring.
+# SCALE_INPUTS keeps the 1-100 megapixel pictures between runs. The component benchmarks of
+# bench/resample, bench/platform and bench/gif run first, in a build of their own
+# (BUILD_DIR_COMPONENTS, default build/report-components). About 20
+# minutes on 2 cores with clean builds, 10 of them measuring.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 inputs=${1:-$HOME/.cache/velto-bench-inputs}
@@ -15,9 +17,22 @@ build=${BUILD_DIR:-$root/build/report}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=ON -DVELTO_BUILD_TESTS=OFF \
   -DVELTO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target velto-resize gif_decode_floor file_list_bench >/dev/null
+# The component benchmarks, each in its own Release build without the window.
+components=$(mktemp -d)
+trap 'rm -rf "$components"' EXIT
+components_build=${BUILD_DIR_COMPONENTS:-$root/build/report-components}
+BUILD_DIR=$components_build bash "$root/bench/resample/run.sh" "$inputs" > "$components/resample.txt"
+BUILD_DIR=$components_build bash "$root/bench/platform/run.sh" "$inputs" > "$components/platform.txt"
+cmake --build "$components_build" --target gif_coding_bench >/dev/null
+gif=$(ls "$inputs"/photo12-*.gif | head -1)
+"$components_build/bench/gif/gif_coding_bench" "$gif" > "$components/gif.txt"
+
 /usr/bin/python3 "$root/bench/report/report.py" --velto "$build/cli/velto-resize" \
   --gif-floor "$build/bench/report/gif_decode_floor" --file-list-bench "$build/bench/ui/file_list_bench" \
   --inputs "$inputs" --scale-inputs "${SCALE_INPUTS:-$HOME/.cache/velto-report-scale}" \
   --notes "$root/bench/report/notes.md" --out "$root/docs/performance.md" \
   --runs "${RUNS:-5}" --pictures "${PICTURES:-4}" \
-  --regenerate "RUNS=${RUNS:-5} PICTURES=${PICTURES:-4} bench/report/run.sh [INPUTS_DIR]"
+  --regenerate "RUNS=${RUNS:-5} PICTURES=${PICTURES:-4} bench/report/run.sh [INPUTS_DIR]" \
+  --component "bench/resample/run.sh=$components/resample.txt" \
+  --component "bench/platform/run.sh=$components/platform.txt" \
+  --component "gif_coding_bench $(basename "$gif")=$components/gif.txt"
