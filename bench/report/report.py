@@ -358,12 +358,18 @@ def write_report(args, results, goals, started, load, regenerate):
     if args.component:
         out += ["", "## Component benchmarks", "",
                 "The project's benchmarks of single parts, run by `bench/report/run.sh` after the figures "
-                "above; each prints its own ratios against the other tool it names."]
+                "above; each prints its own ratios against the other tool it names, and its own goals. "
+                "Where one prints a missed goal, the section of the benchmark's script in "
+                f"{notes_name} follows it."]
         for component in args.component:
             command, _, output = component.partition("=")
             with open(output) as f:
                 printed = f.read().rstrip()
             out += ["", f"`{command}`", "", f"```\n{printed}\n```"]
+            if "MISSED" in printed:
+                script = command.split()[0]
+                out += ["", f"<!-- explanation: section \"## {script}\" of {notes_name} -->",
+                        notes.get(script) or f"_No explanation yet: add a section `## {script}` to {notes_name}._"]
 
     minutes = (time.time() - started.timestamp()) / 60
     out += ["", f"The measuring took {minutes:.1f} minutes (RUNS={args.runs}, PICTURES={args.pictures}).", ""]
