@@ -184,7 +184,9 @@ def machine(load):
         version = command_output(["dpkg-query", "-W", "-f", "${Version}", package])
         versions.append(f"{package} {version or 'not installed'}")
     commit = command_output(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]) or "unknown"
-    if command_output(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no"]):
+    # The report itself does not count: each run rewrites it.
+    if command_output(["git", "-C", ROOT, "status", "--porcelain", "--untracked-files=no", "--", ".",
+                       ":(exclude)docs/performance.md"]):
         commit += " with changes not yet committed"
     debian = command_output(["cat", "/etc/debian_version"])
     return [
