@@ -7,9 +7,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -17,8 +15,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/FileSizeLimit.h"
 
 namespace velto::testing {
 
@@ -87,32 +88,18 @@ class FullDisk {
   // What the process that writes must run (in a child before exec, or around an in-process
   // call together with Restore). Nothing on the tmpfs.
   void Apply() const {
-    if (OnTmpfs()) return;
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = room_;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (!OnTmpfs()) LimitFileSize(room_);
   }
 
-  // Undoes Apply in this process.
+  // Apply in this process while it lives.
   class Applied {
    public:
     explicit Applied(const FullDisk& disk) {
-      ::getrlimit(RLIMIT_FSIZE, &old_);
-      previous_ = ::signal(SIGXFSZ, SIG_IGN);
-      disk.Apply();
+      if (!disk.OnTmpfs()) limit_.emplace(disk.Room());
     }
-    ~Applied() {
-      ::setrlimit(RLIMIT_FSIZE, &old_);
-      ::signal(SIGXFSZ, previous_);
-    }
-    Applied(const Applied&) = delete;
-    Applied& operator=(const Applied&) = delete;
 
    private:
-    rlimit old_{};
-    sighandler_t previous_;
+    std::optional<ScopedFileSizeLimit> limit_;
   };
 
   // Names of the files in the folder that the test put there (the tmpfs filler).

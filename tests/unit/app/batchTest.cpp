@@ -1,14 +1,13 @@
 #include "app/batch.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "BatchFixture.h"
+#include "support/FileSizeLimit.h"
 #include "app/koda.h"
 #include "platform/core/Exceptions.h"
 
@@ -289,16 +288,11 @@ TEST(Overwrite, AFailingSaveLeavesTheOriginalIntact) {
   controls.Radio1 = 2;
   controls.Edit5 = "400";
   BatchState state;
-  // A file-size limit stands in for a full disk.
-  rlimit old {};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 50000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), Exception);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  {
+    const testing::ScopedFileSizeLimit fullDisk(50000);
+    ASSERT_TRUE(fullDisk.Set());
+    EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), Exception);
+  }
   std::ifstream after("big.bmp", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), original);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bmp"});

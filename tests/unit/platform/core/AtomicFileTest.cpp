@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
@@ -70,21 +69,16 @@ TEST(SaveFileAtomically, AFullDiskLeavesTheOriginal) {
   };
   for (const auto& writer : writers) {
     std::ofstream(target) << "original";
-    // A file-size limit stands in for a full disk: writes past it fail (SIGXFSZ ignored).
-    rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
-    try {
-      SaveFileAtomically(target, writer);
-    } catch (const EFCreateError& e) {
-      message = e.Message();
+    {
+      const testing::ScopedFileSizeLimit fullDisk(1000);
+      ASSERT_TRUE(fullDisk.Set());
+      try {
+        SaveFileAtomically(target, writer);
+      } catch (const EFCreateError& e) {
+        message = e.Message();
+      }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
     // The refused write is the output's failure and names it, as a file that cannot be made does.
     EXPECT_EQ(message, "无法创建文件 " + target);
     EXPECT_EQ(ReadFile(target), "original");
