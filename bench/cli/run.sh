@@ -2,12 +2,12 @@
 # Builds velto-resize (Release) and measures the batch resize's own speed and memory goals
 # against djpeg (goals.py); BEFORE=path/to/an/older/velto-resize adds it to the same turns. The
 # comparison with other tools is part of the performance report, bench/report/run.sh.
-# Usage: bench/cli/run.sh [INPUTS_DIR]  (inputs built by make-inputs.sh when missing)
+# Usage: bench/cli/run.sh [INPUTS_DIR]  (inputs built by bench/make-inputs.sh when missing)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-inputs=${1:-$HOME/.cache/velto-bench-inputs}
+inputs=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
 build=${BUILD_DIR:-$root/build/bench}
-[ -f "$inputs/.complete" ] || bash "$root/../shared/bench/make-inputs.sh" "$inputs"
+bash "$root/bench/make-inputs.sh" "$inputs"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=OFF -DVELTO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target velto-resize >/dev/null
 /usr/bin/python3 "$root/bench/cli/goals.py" "$build/cli/velto-resize" "$inputs" --runs "${RUNS:-9}" \

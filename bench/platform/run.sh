@@ -3,20 +3,20 @@
 # photograph, and prints medians and ratios.
 #
 # Usage: bench/platform/run.sh [INPUTS_DIR]
-#   INPUTS_DIR  benchmark inputs of ../shared/bench/make-inputs.sh (built there when missing;
-#               default: ../bench-inputs beside the repository)
+#   INPUTS_DIR  benchmark inputs of bench/make-inputs.sh (built there when missing;
+#               default: $XDG_CACHE_HOME/velto-bench-inputs)
 #   BUILD_DIR   Release build folder (default: build-bench in the repository)
 #   RUNS        timed runs per figure (default 9)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-INPUTS=${1:-$ROOT/../bench-inputs}
+INPUTS=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 RUNS=${RUNS:-9}
 
 JPEG=$INPUTS/photo12-kleiber-4000x3000.jpg
 BMP=$INPUTS/photo12-kleiber-4000x3000.bmp
-if [ ! -f "$INPUTS/.complete" ] && ! bash "$ROOT/../shared/bench/make-inputs.sh" "$INPUTS"; then
+if ! bash "$ROOT/bench/make-inputs.sh" "$INPUTS"; then
   # No photographs to be had: a photo-like stand-in of the same size (smooth plasma with fine
   # noise), encoded as a camera would (baseline 4:2:0).
   echo "make-inputs.sh failed; using a synthetic 4000 x 3000 stand-in instead of a photograph" >&2

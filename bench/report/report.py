@@ -305,7 +305,7 @@ def write_report(args, results, goals, started, load, regenerate):
     labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)"}
     out += ["", "## 12-megapixel photographs resized to 640", ""]
     out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP and GIF), made "
-            f"by `../shared/bench/make-inputs.sh`; median of {args.runs} runs each. \"ms\" is the mean of "
+            f"by `bench/make-inputs.sh`; median of {args.runs} runs each. \"ms\" is the mean of "
             "the per-picture medians, \"x quality\" that time over velto-resize's quality grade."]
     for ext, label in labels.items():
         table = results[ext]

@@ -2,7 +2,7 @@
 # Builds velto-resize and the report's measuring programs (Release) and writes
 # docs/performance.md: velto-resize against other tools on JPEG, BMP and GIF, the goals of the
 # batch resize, the cost from 1 to 100 megapixels and the window on a folder of 10,000 pictures.
-# Usage: bench/report/run.sh [INPUTS_DIR]   (inputs built by make-inputs.sh when missing)
+# Usage: bench/report/run.sh [INPUTS_DIR]   (inputs built by bench/make-inputs.sh when missing)
 # RUNS (default 5) runs per measurement, PICTURES (default 4) photographs per format;
 # SCALE_INPUTS keeps the 1-100 megapixel pictures between runs. The component benchmarks of
 # bench/resample, bench/platform and bench/gif run first, in a build of their own
@@ -10,10 +10,10 @@
 # minutes on 2 cores with clean builds, 10 of them measuring.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-inputs=${1:-$HOME/.cache/velto-bench-inputs}
+inputs=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
 build=${BUILD_DIR:-$root/build/report}
 "$root/scripts/install-deps"
-[ -f "$inputs/.complete" ] || bash "$root/../shared/bench/make-inputs.sh" "$inputs"
+bash "$root/bench/make-inputs.sh" "$inputs"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=ON -DVELTO_BUILD_TESTS=OFF \
   -DVELTO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target velto-resize gif_decode_floor file_list_bench >/dev/null

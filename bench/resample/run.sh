@@ -5,7 +5,7 @@
 #
 #   bash bench/resample/run.sh [INPUTS]
 #
-# INPUTS: a folder built by ../shared/bench/make-inputs.sh; without one it is built (a few
+# INPUTS: a folder built by bench/make-inputs.sh; without one it is built (a few
 # minutes) into $XDG_CACHE_HOME/velto-bench-inputs. BUILD_DIR overrides the build folder,
 # PYTHON the interpreter that has Pillow (Debian's python3-pil).
 set -euo pipefail
@@ -17,9 +17,7 @@ python=${PYTHON:-/usr/bin/python3}
 inputs=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
 photo=photo12-kleiber-4000x3000.jpg
 
-if [ ! -f "$inputs/$photo" ]; then
-  bash "$repo/../shared/bench/make-inputs.sh" "$inputs"
-fi
+bash "$repo/bench/make-inputs.sh" "$inputs"
 if command -v convert-im6.q16 >/dev/null; then im=convert-im6.q16; else im=convert; fi
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=OFF \

@@ -12,7 +12,7 @@ target="${1:?usage: run-fuzz.sh TARGET [seconds]}"
 seconds="${2:-600}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build-fuzz"
-corpora="${VELTO_CORPORA_DIR:-$root/../shared/corpora}"
+corpora="${VELTO_CORPORA_DIR:-$root/tests/data/corpora}"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cap="-DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION"
 
