@@ -8,6 +8,7 @@
 #include "gif/GIFImage.h"
 #include "gif/GIFSubImage.h"
 #include "gif/render/LookupPainting.h"
+#include "platform/core/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/jpeg/JPEGImage.h"
@@ -71,6 +72,7 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
     PaintedGifRows rows(*frame);
     StretchWithFilter(rows, *resized, koda::kLanczos3FilterIndex);
   } else {
+    CheckPicturePixels(gif.Width(), gif.Height(), 3);  // the screen may declare far more than its frames hold
     const std::unique_ptr<TBitmap> source = NewBitmap({gif.Width(), gif.Height()});
     source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
     StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);

@@ -6,6 +6,7 @@
 #include "gif/GIFImage.h"
 #include "gif/coding/GIFErrors.h"
 #include "gif/coding/LzwDecoder.h"
+#include "platform/core/Memory.h"
 
 namespace velto {
 
@@ -47,6 +48,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 }
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
+  CheckPicturePixels(Width(), Height(), 1);
   AllocatePixels();
   const uint8_t fill = hasTransparency_ && controlBlock_ ? controlBlock_->ControlRecord.TransparentIndex : 0;
   std::fill(pixelBuffer_.begin(), pixelBuffer_.end(), fill);

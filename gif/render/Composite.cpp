@@ -3,13 +3,16 @@
 #include "gif/GIFImage.h"
 #include "gif/render/GIFPainter.h"
 #include "gif/render/Tiles.h"
+#include "platform/core/Memory.h"
 
 namespace velto {
 
 namespace {
 
-// Every change of the composite is a change of the image.
+// Every change of the composite is a change of the image. The screen may declare far more than
+// its frames hold: the composite is as large as any picture read may be, no larger.
 std::unique_ptr<TBitmap> NewComposite(TGIFImage& image) {
+  CheckPicturePixels(image.Width(), image.Height(), 3);
   auto composite = std::make_unique<TBitmap>();
   composite->OnChange = [&image](TPersistent*) { image.Changed(); };
   return composite;

@@ -24,6 +24,12 @@ namespace {
 // density fields are garbage and so, most likely, is the rest of the header.
 constexpr int64_t kMaxPixelAspect = 1000;
 
+// A run covers at most 255 pixels with two bytes, so data that describes every pixel of its
+// picture holds at least one byte for every 128. A file that declares more than twice that
+// leaves most of its picture undefined (skipped by deltas or an early end): a lying header, whose
+// few kilobytes would otherwise cost a whole raster of memory and the time to work through it.
+constexpr uint64_t kMaxRlePixelsPerByte = 256;
+
 // The writer hands the stream this much at a time (at least one row).
 constexpr size_t kWriteChunkBytes = size_t(1) << 20;
 
@@ -200,6 +206,9 @@ Dib ReadBmp(const uint8_t* data, size_t size) {
   if (static_cast<uint64_t>(rows) > kMaxAllocationBytes / dibRowBytes) ThrowInvalidBitmap();
   const uint64_t fileRowBytes = (static_cast<uint64_t>(info.biWidth) * info.biBitCount + 31) / 32 * 4;
   if (plan.coding != PixelCoding::Rle && static_cast<uint64_t>(rows) > bitsBytes / fileRowBytes) ThrowInvalidBitmap();
+  const uint64_t pixels = static_cast<uint64_t>(info.biWidth) * static_cast<uint64_t>(rows);
+  if (plan.coding == PixelCoding::Rle && pixels > kMaxRlePixelsPerByte * bitsBytes) ThrowInvalidBitmap();
+  CheckPicturePixels(static_cast<uint64_t>(info.biWidth), static_cast<uint64_t>(rows), 3);
 
   Dib dib;
   if (IsIndexed(plan.format)) dib.colorTable = ReadColorTable(data, file.bfOffBits, info);

@@ -31,6 +31,18 @@ inline constexpr uint64_t kMaxAllocationBytes = uint64_t(64) << 20;
   throw EOutOfMemory(Format(msg::kOutOfMemory, static_cast<long long>(bytes)));
 }
 
+// The most pixels a picture read from a file may have. Above every photograph taken today (a
+// 200-megapixel phone picture is 16320 x 12240), and small enough that a file whose header lies
+// costs under a gigabyte and about a second: a small file must never cost more.
+inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;  // 16384 x 16384
+
+// Refuses a picture above kMaxPicturePixels before any of its memory is taken, with the
+// out-of-memory message naming the bytes its pixels would need.
+inline void CheckPicturePixels(uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
+  const uint64_t pixels = width * height;  // both at most 2^31
+  if (pixels > kMaxPicturePixels) ThrowOutOfMemory(pixels * bytesPerPixel);
+}
+
 // Checks a size computed from untrusted numbers; the product is formed without overflow.
 inline uint64_t CheckedAllocationSize(uint64_t count, uint64_t elementSize) {
   if (elementSize != 0 && count > kMaxAllocationBytes / elementSize) ThrowOutOfMemory(count * elementSize);

@@ -166,6 +166,7 @@ void TJPEGImage::DIBNeeded() const {
 }
 
 void TJPEGImage::Decode() const {
+  CheckPicturePixels(headerWidth_, headerHeight_, 3);
   jpeg::Decoder decoder;
   jpeg::OutputInfo output;
   Check(decoder.Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
@@ -223,6 +224,7 @@ void TJPEGImage::Compress() {
 
 std::unique_ptr<TJPEGRowReader> TJPEGImage::RowReader() const {
   if (bitmap_ || data_.empty() || Orientation() != 1) return nullptr;
+  CheckPicturePixels(headerWidth_, headerHeight_, 3);
   auto decoder = std::make_unique<jpeg::Decoder>();
   jpeg::OutputInfo output;
   Check(decoder->Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));

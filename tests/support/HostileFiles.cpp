@@ -182,6 +182,17 @@ std::string RleRows(int runLength, int rows, int padRun = 0) {
   return stream + Bytes({0, 1});
 }
 
+// Rows of width pixels in full runs of index 3, each ended by an end of line, until budget bytes
+// are spent; no end of the bitmap. Far fewer rows than the bombs declare.
+std::string RleRowsWithin(int width, size_t budget) {
+  std::string row;
+  for (int left = width; left > 0; left -= 255) row += Bytes({std::min(left, 255), 3});
+  row += Bytes({0, 0});
+  std::string stream;
+  while (stream.size() + row.size() <= budget) stream += row;
+  return stream;
+}
+
 // ---- JPEG
 
 // A baseline JPEG whose every block is flat grey: each component has one Huffman table pair in
@@ -289,7 +300,8 @@ std::vector<HostileFile> MakeTable() {
       {"gif-self-referencing-code.gif", GifBefore(descriptor) + GifSelfReferenceData() + kGifTrailer,
        "循环解码器表条目"},
       {"gif-code-size-12.gif", GifBefore(descriptor) + Bytes({12, 2, 0xFF, 0xFF, 0}) + kGifTrailer, ""},
-      // Absurd sizes: 65535 x 65535 pixels of one byte are beyond any allocation allowed.
+      // Absurd sizes: a 65535 x 65535 frame is beyond the largest picture read; the message names
+      // the bytes of its indices.
       {"gif-frame-65535-tiny-data.gif",
        kGifHeader + GifScreen(65535, 65535) + kGifTable + GifDescriptor(65535, 65535) + kGifData + kGifTrailer,
        "内存不足，无法分配 4294836225 字节"},
@@ -329,6 +341,9 @@ std::vector<HostileFile> MakeTable() {
       {"bmp-65535-square.bmp", Bmp({.width = 65535, .height = 65535, .pixels = Rows24(2)}), kInvalidBitmap},
       {"bmp-100000-square.bmp", Bmp({.width = 100000, .height = 100000, .pixels = Rows24(2)}), kInvalidBitmap},
       {"bmp-rle8-65535-square.bmp", RleBmp(kRle8, Bytes({0, 1}), 65535, 65535), kInvalidBitmap},
+      // Decompression bombs: 32 KB of run-length data declaring 1.7 and 1.8 gigapixels.
+      {"bmp-rle8-bomb-900x1900000.bmp", RleBmp(kRle8, RleRowsWithin(900, 32 << 10), 1900000, 900), kInvalidBitmap},
+      {"bmp-rle8-bomb-60000x30000.bmp", RleBmp(kRle8, RleRowsWithin(60000, 32 << 10), 30000, 60000), kInvalidBitmap},
       {"bmp-top-down.bmp", Bmp({.height = -5, .pixels = Rows24(5)}), ""},
       {"bmp-height-most-negative.bmp", Bmp({.height = INT32_MIN, .pixels = Rows24(5)}), kInvalidBitmap},
       {"bmp-zero-width.bmp", Bmp({.width = 0, .pixels = Rows24(5)}), kInvalidBitmap},
@@ -396,13 +411,18 @@ const std::vector<HostileFile>& HostileFiles() {
 }
 
 std::vector<HostileFile> LargePictures() {
+  // The BMP's run-length stream carries the data that lets it declare that many pixels.
   constexpr int kSide = 20000;
   return {
       {"large.gif",
        kGifHeader + GifScreen(kSide, kSide) + kGifTable + GifDescriptor(kSide, kSide) + kGifData + kGifTrailer, ""},
-      {"large.bmp", RleBmp(kRle8, Bytes({0, 1}), kSide, kSide), ""},
+      {"large.bmp", RleBmp(kRle8, Bytes({0, 1}) + Repeat(0, 1600000), kSide, kSide), ""},
       {"large.jpg", WithSof(kJpeg, Sof(kSide, kSide)), ""},
   };
+}
+
+std::string GifOnLargeScreen(int side) {
+  return kGifHeader + GifScreen(side, side) + kGifTable + GifDescriptor(kGifWidth, kGifHeight) + kGifData + kGifTrailer;
 }
 
 std::string ValidFile(const std::string& extension) {

@@ -47,10 +47,13 @@ inline const std::string& ExpectedMessage(const HostileFile& file, const std::st
   return !file.conversion.empty() && command == file.conversion ? file.conversionMessage : file.expected;
 }
 
-// Pictures of 20000 x 20000 pixels in a few bytes, each format once: within the ceiling on a
-// single allocation, but the copies a command makes of them pass 1 GiB together. The message is
-// left empty: it depends on which copy meets the limit first.
+// Pictures of 20000 x 20000 pixels in a few bytes (the BMP in 1.6 MB), each format once: beyond
+// the largest picture read, and their copies would pass 1 GiB together. The message is left
+// empty: its number depends on which limit is met first.
 std::vector<HostileFile> LargePictures();
+
+// The small valid GIF's frame on a side x side screen, which nothing else covers.
+std::string GifOnLargeScreen(int side);
 
 // A small valid picture of the format of extension (".gif", ".bmp" or ".jpg").
 std::string ValidFile(const std::string& extension);

@@ -275,6 +275,32 @@ TEST(BmpRead, RunLengthStreams) {
   }
 }
 
+// What a file may declare is bounded by its size: a run-length picture by its data (256 pixels
+// a byte, twice what full runs can describe), any picture by the pixel ceiling. Both are refused
+// before the raster is taken.
+TEST(BmpRead, DeclaredSizeIsBoundedByTheData) {
+  const auto rle8 = [](int32_t width, int32_t height, size_t bytes) {
+    BmpFixture s;
+    s.width = width;
+    s.height = height;
+    s.bitCount = 8;
+    s.compression = 1;
+    s.table = GreyTable(2);
+    s.pixels.assign(bytes, 0);  // end of line after end of line: every pixel skipped
+    s.pixels[bytes - 1] = 1;    // the last pair ends the bitmap
+    return BuildBmp(s);
+  };
+  EXPECT_EQ(Read(rle8(512, 1, 2)).width, 512);
+  EXPECT_EQ(Refusal(rle8(513, 1, 2)), "");
+  EXPECT_EQ(Read(rle8(16, 64, 4)).height, 64);
+  EXPECT_EQ(Refusal(rle8(16, 65, 4)), "");
+
+  // 16385 x 16384 pixels is one column beyond the ceiling; its data would allow it.
+  const std::vector<uint8_t> beyond = rle8(16385, 16384, (size_t(1) << 20) + 256);
+  EXPECT_THROW(Read(beyond), EOutOfMemory);
+  EXPECT_EQ(Read(rle8(16384, 16384, size_t(1) << 20)).height, 16384);
+}
+
 TEST(BmpRead, MalformedFilesAreRefused) {
   const auto with = [](const std::function<void(BmpFixture&)>& change) {
     BmpFixture s;
