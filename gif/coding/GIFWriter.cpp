@@ -31,7 +31,11 @@ int64_t TGIFWriter::Write(const void* buffer, int64_t count) {
     BlockFill += n;
     bytes += n;
     left -= n;
-    if (BlockFill == 256) FlushBlock();
+    if (BlockFill == 256) {
+      FlushBlock();
+      // The rest of this write goes on into the next sub-block, not yet flushed.
+      Dirty = left > 0;
+    }
   }
   return count;
 }

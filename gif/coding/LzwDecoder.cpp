@@ -13,7 +13,6 @@ constexpr int kMaxCodeSize = 11;          // a larger minimum code size leaves n
 constexpr int kStackSize = 8192;          // twice the longest string a sound table can hold
 constexpr int kCarriedBytes = 2;          // tail of the previous sub-block kept in front of the next
 constexpr int kBitBufferSize = kCarriedBytes + 256;
-constexpr int kBitBufferBits = 8 * kBitBufferSize;
 
 // Results of ReadPixel and NextValue below 0.
 constexpr int kDataEnded = -1;
@@ -136,36 +135,35 @@ int TLzwDecoder::EndData() {
   return kDataEnded;
 }
 
+// Reads sub-blocks until the code of width bits lies whole before BitLimit, or the terminator
+// comes first. The bits not yet read are never more than width, at most 12, when a sub-block is
+// fetched, so the two carried bytes always hold them, however short the sub-blocks are.
 bool TLzwDecoder::Refill(int width) {
-  if (StreamDone) {
-    if (BitPos >= BitLimit) Warn(gifmsg::kBitBufferUnderrun);
-    return false;
-  }
-  BitBuffer[0] = BitBuffer[BufferFill - 2];
-  BitBuffer[1] = BitBuffer[BufferFill - 1];
-  uint8_t length;
-  if (!ReadByte(length)) return false;
-  int n = length;
-  if (n == 0) {
-    StreamDone = true;
-    TerminatorSeen = true;
-  } else {
-    if (n > Remaining()) {
-      Warn(gifmsg::kPrematureEnd);
-      n = static_cast<int>(Remaining());
+  do {
+    if (StreamDone) {
+      if (BitPos >= BitLimit) Warn(gifmsg::kBitBufferUnderrun);
+      return false;
     }
-    ReadExact(stream_, BitBuffer + kCarriedBytes, n);
-    streamPos_ += n;
-  }
-  BufferFill = n + kCarriedBytes;
-  BitPos = BitPos - BitLimit + 16;
-  BitLimit = 8 * BufferFill;
-  // Sub-blocks shorter than a code leave the read position past the valid bits, and a run of
-  // them walks it off the buffer: such data cannot be followed further.
-  if (BitPos + width > kBitBufferBits) {
-    EndData();
-    return false;
-  }
+    uint8_t length;
+    if (!ReadByte(length)) return false;
+    BitBuffer[0] = BitBuffer[BufferFill - 2];
+    BitBuffer[1] = BitBuffer[BufferFill - 1];
+    int n = length;
+    if (n == 0) {
+      StreamDone = true;
+      TerminatorSeen = true;
+    } else {
+      if (n > Remaining()) {
+        Warn(gifmsg::kPrematureEnd);
+        n = static_cast<int>(Remaining());
+      }
+      ReadExact(stream_, BitBuffer + kCarriedBytes, n);
+      streamPos_ += n;
+    }
+    BufferFill = n + kCarriedBytes;
+    BitPos = BitPos - BitLimit + 16;
+    BitLimit = 8 * BufferFill;
+  } while (BitPos + width >= BitLimit && !StreamDone);
   return true;
 }
 

@@ -64,6 +64,10 @@ struct TCodeListing {
 // Reads image data with the published width rule.
 TCodeListing ListCodes(const std::vector<uint8_t>& imageData);
 
+// The same image data with its bytes cut again into sub-blocks whose lengths run through
+// lengths, over and over; the minimum code size byte and the terminator stay.
+std::vector<uint8_t> CutIntoSubBlocks(const std::vector<uint8_t>& imageData, const std::vector<int>& lengths);
+
 // Codes of a listing without the widths.
 std::vector<int> CodesOf(const TCodeListing& listing);
 

@@ -48,6 +48,41 @@ TEST(GIFWriter, CutsBytesIntoSubBlocksOf255AndFlushesTheRestOnDestruction) {
   EXPECT_EQ(joined, input);
 }
 
+TEST(GIFWriter, KeepsTheTailOfAWriteThatCrossesASubBlock) {
+  // The last write fills the sub-block in the middle; the bytes after it must still leave,
+  // whether the writer flushes them on destruction or its owner flushes them while dirty,
+  // and before the terminator its owner writes next.
+  Bytes input(400);
+  for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i * 7 + 3);
+  const uint8_t terminator = 0;
+  for (bool ownerFlushes : {false, true}) {
+    SCOPED_TRACE(ownerFlushes ? "owner flushes" : "flushed on destruction");
+    TMemoryStream target;
+    {
+      TGIFWriter writer(target);
+      writer.Write(input.data(), 100);
+      writer.Write(input.data() + 100, 300);
+      if (ownerFlushes) {
+        ASSERT_TRUE(writer.IsDirty());
+        writer.FlushBlock();
+        EXPECT_FALSE(writer.IsDirty());
+        target.WriteBuffer(&terminator, 1);
+      }
+    }
+    if (!ownerFlushes) target.WriteBuffer(&terminator, 1);
+    Bytes out = target.Bytes();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), 0);
+    out.pop_back();
+    const std::vector<Bytes> blocks = SubBlocks(out);
+    Bytes joined;
+    for (const Bytes& b : blocks) joined.insert(joined.end(), b.begin(), b.end());
+    EXPECT_EQ(joined, input);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].size(), 145u);
+  }
+}
+
 TEST(GIFWriter, WritesNoEmptySubBlockAfterAFullOne) {
   TMemoryStream target;
   {

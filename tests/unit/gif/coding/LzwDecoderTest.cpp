@@ -49,7 +49,7 @@ class DecoderStreams : public ::testing::TestWithParam<TStreamCase> {};
 
 TEST_P(DecoderStreams, DecodeTheSameInEverySubBlockSize) {
   const TStreamCase& c = GetParam();
-  for (int blockSize : {255, 3, 2}) {
+  for (int blockSize : {255, 3, 2, 1}) {
     SCOPED_TRACE(blockSize);
     const Bytes data = TCodeStreamBuilder(c.minCodeSize).Codes(c.codes).Finish(blockSize);
     const TDecoded d = DecodeBytes(data, static_cast<int32_t>(c.pixels.size()), 1, false, 0xEE);
@@ -250,17 +250,46 @@ TEST(LzwDecoder, EndlessForwardChainEndsTheFrameDataBeforeTheStackOverflows) {
   EXPECT_EQ(d.position, static_cast<int64_t>(data.size()) - 1);
 }
 
-TEST(LzwDecoder, SubBlocksShorterThanACodeCannotWalkOffTheBitBuffer) {
-  // One-byte sub-blocks under 12-bit codes: each refill keeps the part of the last code that
-  // was read past the valid bits, so the read position creeps forward until the decoder gives
-  // up. Its pixels are not defined; it must stop inside its buffer and skip to the terminator.
-  std::vector<int> codes{2048};
-  for (int i = 0; i < 2000; ++i) codes.push_back(i % 2048);
-  codes.push_back(2049);
-  Bytes data = TCodeStreamBuilder(11).Codes(codes).Finish(1);
-  data.push_back(kSentinel);
-  const TDecoded d = DecodeBytes(data, 2000, 1, false);
-  EXPECT_EQ(d.position, static_cast<int64_t>(data.size()) - 1);
+TEST(LzwDecoder, GathersCodesOfEveryWidthFromOneByteSubBlocks) {
+  // Literals define an entry each, so the width climbs from m + 1 to 12; in one-byte
+  // sub-blocks every code from 9 bits on is spread over two or three of them.
+  for (int m : {3, 6, 9, 10, 11}) {
+    SCOPED_TRACE(m);
+    std::vector<int> codes{1 << m};
+    Bytes expected;
+    for (int i = 0; i < 3000; ++i) {
+      const int literal = (i * 37) % (1 << m);
+      codes.push_back(literal);
+      expected.push_back(static_cast<uint8_t>(literal));
+    }
+    codes.push_back((1 << m) + 1);
+    Bytes data = TCodeStreamBuilder(static_cast<uint8_t>(m)).Codes(codes).Finish(1);
+    ASSERT_EQ(ListCodes(data).codes.back().width, 12);
+    data.push_back(kSentinel);
+    const TDecoded d = DecodeBytes(data, 3000, 1, false, 0xEE);
+    EXPECT_EQ(d.pixels, expected);
+    EXPECT_TRUE(d.warnings.empty());
+    EXPECT_EQ(d.position, static_cast<int64_t>(data.size()) - 1);
+  }
+}
+
+TEST(LzwDecoder, DataEndingInsideACodeOfOneByteSubBlocksKeepsTheCodesBeforeIt) {
+  // Three 12-bit literals, then one byte of a fourth code. After the terminator the carried
+  // bytes make one more code of no defined value (a string of one or two values), and the next
+  // request finds no bits. When the stream simply ends, the part of a code is never decoded.
+  const Bytes whole = TCodeStreamBuilder(11).Codes({2048, 100, 200, 300, 1079}).Finish(1, false);
+  const Bytes cut(whole.begin(), whole.begin() + 1 + 2 * 7);
+  for (bool terminator : {true, false}) {
+    SCOPED_TRACE(terminator ? "terminator" : "end of the stream");
+    const Bytes data = terminator ? Concat(cut, {0, kSentinel}) : cut;
+    const TDecoded d = DecodeBytes(data, 12, 1, false, 0xEE);
+    EXPECT_EQ(Bytes(d.pixels.begin(), d.pixels.begin() + 3), (Bytes{100, 200, 300 & 0xFF}));
+    const size_t undefined = terminator ? 2 : 0;
+    EXPECT_EQ(Bytes(d.pixels.begin() + 3 + static_cast<long>(undefined), d.pixels.end()), Bytes(9 - undefined, 0xEE));
+    const std::vector<std::string> underruns(2, gifmsg::kBitBufferUnderrun);
+    EXPECT_EQ(d.warnings, terminator ? underruns : std::vector<std::string>());
+    EXPECT_EQ(d.position, static_cast<int64_t>(data.size()) - (terminator ? 1 : 0));
+  }
 }
 
 }  // namespace

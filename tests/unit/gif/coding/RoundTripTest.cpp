@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CodeStream.h"
 #include "GiflibReference.h"
 #include "TestCoding.h"
 
@@ -160,6 +162,38 @@ TEST(RoundTripGiflib, OurDecoderReadsWhatGiflibWrites) {
       }
     }
   }
+}
+
+TEST(RoundTripGiflib, SubBlocksOfAnyLengthDecodeAsInGiflib) {
+  // Writers may use sub-blocks of any length from 1 to 255. One byte is shorter than every
+  // code from 9 bits on, so those codes are gathered from two or three sub-blocks.
+  const std::vector<std::vector<int>> kLayouts = {
+      {1}, {2}, {3}, {7}, {254}, {255}, {1, 2, 3, 7, 254, 255}, {255, 1, 1, 254, 7, 1, 3, 2}};
+  const int width = 101, height = 97;
+  uint32_t seed = 900;
+  int widest = 0;
+  for (int bits : {3, 8}) {
+    for (TContent content : {TContent::Random, TContent::Smooth}) {
+      for (bool interlaced : {false, true}) {
+        const Bytes pixels = MakePixels(content, width, height, bits, seed++);
+        const Bytes encoded = EncodeBytes(TEncoderKind::LZW, pixels, width, height, bits, interlaced);
+        for (const TListedCode& code : ListCodes(encoded).codes) widest = std::max(widest, code.width);
+        for (const std::vector<int>& layout : kLayouts) {
+          SCOPED_TRACE(::testing::Message() << "bits " << bits << " " << NameOf(content)
+                                            << (interlaced ? " interlaced" : "") << ", sub-blocks of "
+                                            << ::testing::PrintToString(layout));
+          const Bytes data = CutIntoSubBlocks(encoded, layout);
+          const auto frames = GiflibDecode(WrapImageData(data, width, height, bits, interlaced));
+          ASSERT_EQ(frames.size(), 1u);
+          const TDecoded d = DecodeBytes(data, width, height, interlaced, 0xEE);
+          EXPECT_TRUE(d.pixels == frames[0].pixels);
+          EXPECT_TRUE(d.warnings.empty());
+          EXPECT_EQ(d.position, static_cast<int64_t>(data.size()));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(widest, 12);
 }
 
 }  // namespace
