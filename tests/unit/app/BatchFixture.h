@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ struct Size2 {
   int width, height;
   bool operator==(const Size2&) const = default;
 };
+inline std::ostream& operator<<(std::ostream& out, const Size2& size) {
+  return out << size.width << " x " << size.height;
+}
 inline Size2 JpegSize(const std::string& path) {
   TJPEGImage jpeg;
   jpeg.LoadFromFile(path);

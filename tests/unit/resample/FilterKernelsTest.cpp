@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "resample/resample.h"
@@ -64,6 +65,39 @@ TEST(FilterKernels, ExactValuesAtTheEdgeCases) {
   for (const KernelPoint& p : kPoints) {
     SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(p.x));
     EXPECT_EQ(p.kernel(p.x), p.expected);
+  }
+}
+
+// Values between the edge cases, where every rounding step shows. Derived outside this program
+// with exact rational arithmetic (Python's fractions module): the argument as the float nearest
+// the decimal, every long double operation rounded to 64 significant bits and every stored float
+// (t, t², t - 1.5, 2 - t, pi x, t / 3, SincPi's result) to 24, ties to even; pi and the fractions
+// 2/3, 1/6, 16/3, -7/3, 32/3 to 64 bits; the sine from its series to 90 digits. The Lanczos3
+// values stay the same when that sine is off by four units in its last place, and every order in
+// which a long double fraction can be multiplied in gives the same floats. Arithmetic that strays
+// misses by a unit or more: all in float (Mitchell and B-Spline at 0.7), t² not stored (Mitchell
+// at 1.3 and 1.7, by some forty units), SincPi's result kept in long double (Lanczos3 at 1.3).
+TEST(FilterKernels, ExactValuesAtOddArguments) {
+  const float arguments[] = {0.3f, 0.7f, 1.3f, 1.7f, 2.6f};
+  const struct {
+    const char* name;
+    FilterKernel kernel;
+    float values[5];
+  } kernels[] = {
+      // Kernel                     0.3             0.7             1.3              1.7              2.6
+      {"Box", BoxKernel,           {1.0f,           0.0f,           0.0f,            0.0f,            0.0f}},
+      {"Triangle", TriangleKernel, {0x1.666666p-1f, 0x1.333334p-2f, 0.0f,            0.0f,            0.0f}},
+      {"Hermite", HermiteKernel,   {0x1.916872p-1f, 0x1.ba5e38p-3f, 0.0f,            0.0f,            0.0f}},
+      {"Bell", BellKernel,         {0x1.51eb84p-1f, 0x1.47ae16p-2f, 0x1.47ae1ep-6f,  0.0f,            0.0f}},
+      {"B-Spline", BSplineKernel,  {0x1.2e2a54p-1f, 0x1.6485cep-2f, 0x1.d44f36p-5f,  0x1.26e97p-8f,   0.0f}},
+      {"Lanczos3", Lanczos3Kernel, {0x1.b04dcp-1f,  0x1.57dea6p-2f, -0x1.237df8p-3f, -0x1.54ea22p-4f, 0x1.1cfaeep-6f}},
+      {"Mitchell", MitchellKernel, {0x1.7b144p-1f,  0x1.3c791p-2f,  -0x1.ea9c7p-6f,  -0x1.3f7d3ap-6f, 0.0f}},
+  };
+  for (const auto& k : kernels) {
+    for (size_t n = 0; n < std::size(arguments); ++n) {
+      SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(arguments[n]));
+      EXPECT_EQ(k.kernel(arguments[n]), k.values[n]);
+    }
   }
 }
 

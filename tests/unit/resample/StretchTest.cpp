@@ -151,6 +151,40 @@ TEST_P(StretchTest, EachSumIsRoundedOnce) {
   EXPECT_EQ(GreyLevels(*dst), Grid({{25, 51}}));
 }
 
+// 3/2 of a pixel less 1/2 of the one before it (above, or to the left; before the first comes
+// the second): every sum of two bytes is exact in a float, and two equal pixels stay as they are.
+float ThreeHalvesLessHalfTheOneBefore(float x) { return x == 0.0f ? 1.5f : x == 1.0f ? -0.5f : 0.0f; }
+
+// Two pixels a, b give 3a/2 - b/2 and 3b/2 - a/2. Lying one above the other (each row uniform)
+// the sums are the vertical pass's and the horizontal one only copies; side by side (each column
+// uniform) the other way round.
+TEST_P(StretchTest, SumsRoundHalfToEvenAndClamp) {
+  const struct {
+    int a, b;
+    int first, second;
+  } cases[] = {
+      {67, 0, 100, 0},    // 100.5 to the even 100; -33.5 to 0
+      {68, 1, 102, 0},    // 101.5 to the even 102; -32.5 to 0
+      {1, 2, 0, 2},       // 0.5 to 0; 2.5 to 2
+      {1, 0, 2, 0},       // 1.5 to 2; -0.5 to 0
+      {170, 1, 254, 0},   // 254.5 to 254
+      {170, 3, 254, 0},   // 253.5 to 254
+      {200, 0, 255, 0},   // 300 to 255
+      {255, 255, 255, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.a << ", " << c.b);
+    auto above = MakeGrey({{c.a, c.a}, {c.b, c.b}});
+    auto dst = MakeTarget(2, 2);
+    StretchWith(*above, *dst, ThreeHalvesLessHalfTheOneBefore, 1.0f, GetParam());
+    EXPECT_EQ(GreyLevels(*dst), Grid({{c.first, c.first}, {c.second, c.second}})) << "one above the other";
+
+    auto beside = MakeGrey({{c.a, c.b}, {c.a, c.b}});
+    StretchWith(*beside, *dst, ThreeHalvesLessHalfTheOneBefore, 1.0f, GetParam());
+    EXPECT_EQ(GreyLevels(*dst), Grid({{c.first, c.second}, {c.first, c.second}})) << "side by side";
+  }
+}
+
 TEST_P(StretchTest, ChannelsAreFilteredApart) {
   auto src = testing::MakeBitmap(2, 1, [](int x, int) {
     return x == 0 ? testing::Bgr{10, 100, 200} : testing::Bgr{30, 50, 0};
