@@ -36,7 +36,7 @@ struct BatchState {
 };
 
 struct BatchItem {
-  std::string name;  // bare file name in the current folder
+  std::string name;  // the file: an absolute path from the window, as given from the command line
   bool selected = false;
 };
 

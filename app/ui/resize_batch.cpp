@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 
 #include "app/messages.h"
 #include "app/ui/FileListBox.h"
@@ -23,11 +25,15 @@ class TForm1::WindowHost : public BatchHost {
  public:
   explicit WindowHost(TForm1& form) : form_(form) {}
 
+  // Absolute paths: the folder can change between two files of a batch (events run after each),
+  // and that must change nothing about which files the batch reads and where it writes.
   std::vector<BatchItem> Items() override {
     std::vector<BatchItem> items;
     const TFileListBox& list = *form_.FileListBox10;
+    const QDir folder(list.Directory());
     for (int i = 0; i < list.count(); ++i)
-      items.push_back({QFile::encodeName(list.item(i)->text()).toStdString(), list.item(i)->isSelected()});
+      items.push_back({QFile::encodeName(folder.absoluteFilePath(list.item(i)->text())).toStdString(),
+                       list.item(i)->isSelected()});
     return items;
   }
 
@@ -44,7 +50,9 @@ class TForm1::WindowHost : public BatchHost {
   void AddFolderToRecent() override { form_.AddFolderToRecent(); }
   void Osvezi() override { form_.Osvezi(); }
   void SetProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
-  void SetProgressMax(int maximum) override { form_.ProgressBar1->setMaximum(maximum); }
+  // A bar whose maximum equals its minimum shows Qt's busy animation; with nothing selected the
+  // bar must stand still and empty instead.
+  void SetProgressMax(int maximum) override { form_.ProgressBar1->setMaximum(std::max(maximum, 1)); }
   void SetProgressPosition(int position) override { form_.ProgressBar1->setValue(position); }
 
  private:

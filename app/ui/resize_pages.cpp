@@ -81,9 +81,10 @@ ResizePage AddResizePage(QTabWidget* pages, const QString& caption, const char* 
   p.page = AddPage(pages, caption, pageName);
   p.sizeLabel = Place<QLabel>(p.page, names[0], QRect(16, 20, 40, 16), "像素:");
   p.size = Place<QLineEdit>(p.page, names[1], QRect(60, 16, 60, 22), "200");
-  p.normalLabel = Place<QLabel>(p.page, names[2], QRect(60, 52, 220, 16), "普通品质");
+  // Qt's vertical slider has its maximum at the top: position 1, the better grade, is named there.
+  p.normalLabel = Place<QLabel>(p.page, names[2], QRect(60, 92, 220, 16), "普通品质");
   p.grade = Slider(p.page, names[3], QRect(16, 48, 36, 64), Qt::Vertical, 1, 1);
-  p.betterLabel = Place<QLabel>(p.page, names[4], QRect(60, 92, 220, 16), betterCaption);
+  p.betterLabel = Place<QLabel>(p.page, names[4], QRect(60, 52, 220, 16), betterCaption);
   p.button = CommandButton(p.page, names[5], "调整", QRect(16, 128, 80, 26), std::move(handler));
   return p;
 }

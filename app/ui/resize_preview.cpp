@@ -58,11 +58,8 @@ void TForm1::Preview(const QString& fileName) {
   }
   const QScreen* screen = Slikca->screen() ? Slikca->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
-  Slikca->resize(ViewerSize(Slikca->PictureSize(), screen->geometry().size()));
-  Slikca->show();
-  QRect frame = Slikca->frameGeometry();
-  frame.moveCenter(screen->virtualGeometry().center());
-  Slikca->move(frame.topLeft());
+  Slikca->ShowFramed(ViewerSize(Slikca->PictureSize(), screen->geometry().size()),
+                     screen->virtualGeometry().center());
 }
 
 }  // namespace velto

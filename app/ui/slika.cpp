@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/ui/MouseHooks.h"
 #include "app/ui/PictureImage.h"
@@ -60,6 +61,17 @@ void TSlikca::hideEvent(QHideEvent* event) {
 }
 
 QSize TSlikca::PictureSize() const { return Image1->pixmap().size(); }
+
+void TSlikca::ShowFramed(QSize outer, QPoint centre) {
+  create();  // a window that exists knows its frame margins
+  const auto fit = [&] { resize(outer.shrunkBy(windowHandle()->frameMargins())); };
+  fit();
+  show();
+  fit();  // a window manager may put its frame around the window only once it is shown
+  QRect frame = frameGeometry();
+  frame.moveCenter(centre);
+  move(frame.topLeft());
+}
 
 void TSlikca::Image1Click() { close(); }
 

@@ -2,6 +2,7 @@
 // Unit slika: TSlikca, the viewer that shows a picture at its own size, with scroll bars when the
 // picture is larger than the window.
 
+#include <QPoint>
 #include <QSize>
 #include <QWidget>
 
@@ -12,8 +13,9 @@ class QScrollArea;
 
 namespace velto {
 
-// The viewer's size for a picture on a screen: 9 pixels wider and 28 higher than the picture,
-// but on an axis where the picture does not fit the screen, the screen less those margins.
+// The viewer's outer size, frame included, for a picture on a screen: 9 pixels wider and 28
+// higher than the picture, but on an axis where the picture does not fit the screen, the screen
+// less those allowances, so that the whole frame and its scroll bars stay on the screen.
 QSize ViewerSize(QSize picture, QSize screen);
 
 class TSlikca : public QWidget {
@@ -28,6 +30,8 @@ class TSlikca : public QWidget {
   // another file. A failure raises and leaves the viewer as it was.
   void LoadPicture(const QString& fileName);
   QSize PictureSize() const;
+  // Shows the viewer with this outer size (frame included), its frame centred on centre.
+  void ShowFramed(QSize outer, QPoint centre);
   bool Animating() { return picture_.Animating(); }
 
   void Image1Click();

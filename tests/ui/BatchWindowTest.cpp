@@ -1,10 +1,13 @@
 // The batch commands as the window runs them: the visible resize end to end on a real folder,
-// the overwrite question, a failing file, and the hidden pages' commands reading their controls.
+// the overwrite question, a failing file, an empty selection, the hidden pages' commands reading
+// their controls, and a folder change in the middle of a batch.
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -41,6 +44,21 @@ class BatchWindowTest : public QObject {
     }
   }
   QString In(const QString& name) const { return folder_ + "/" + name; }
+
+  // Every entry below a folder with its bytes and modification time.
+  using FolderState = QMap<QString, QPair<QByteArray, QDateTime>>;
+  static FolderState StateOf(const QString& folder) {
+    FolderState state;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+      const QFileInfo entry = entries.nextFileInfo();
+      QFile file(entry.filePath());
+      state[entry.filePath()] = {entry.isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+                                 entry.lastModified()};
+    }
+    return state;
+  }
 
  private slots:
   void init() {
@@ -151,17 +169,35 @@ class BatchWindowTest : public QObject {
   void keepDate() {
     WriteImage(In("a.jpg"), 80, 60);
     const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
-    {
-      QFile source(In("a.jpg"));
-      QVERIFY(source.open(QIODevice::ReadWrite));
-      QVERIFY(source.setFileTime(old, QFileDevice::FileModificationTime));
-    }
+    SetModified(In("a.jpg"), old);
     Open();
     SelectOnly({"a.jpg"});
     form_->Edit5->setText("40");
     form_->CheckBox1->setChecked(true);
     form_->Button14Click();
     QCOMPARE(QFileInfo(In("resized/a.jpg")).lastModified(), old);
+  }
+
+  // With nothing selected the command still makes its subfolder and records the folder. The bar
+  // it showed is left empty and still: a range whose maximum equals its minimum is Qt's busy
+  // animation, not an empty bar.
+  void emptyBatch() {
+    WriteImage(In("a.jpg"), 80, 60);
+    Open();
+    SelectOnly({"a.jpg"});
+    form_->Edit5->setText("40");
+    form_->Radio1->SetItemIndex(0);
+    form_->Button14Click();
+    QCOMPARE(form_->ProgressBar1->value(), form_->ProgressBar1->maximum());  // full after one file of one
+
+    SelectOnly({});
+    form_->Radio1->SetItemIndex(1);
+    form_->Button14Click();
+    QVERIFY(QFileInfo(In("resized")).isDir());
+    QCOMPARE(Caption(form_->M151), folder_);
+    QVERIFY(form_->ProgressBar1->isHidden());
+    QVERIFY(form_->ProgressBar1->maximum() > form_->ProgressBar1->minimum());
+    QCOMPARE(form_->ProgressBar1->value(), form_->ProgressBar1->minimum());
   }
 
   // The hidden pages' commands: each reads its own controls and writes where its row says.
@@ -198,6 +234,82 @@ class BatchWindowTest : public QObject {
     buttons[command]->click();
     QCOMPARE(ImageSize(In(output)), size);
     QVERIFY(form_->FileListBox10->findItems(output, Qt::MatchExactly).size() == 1);  // refreshed
+  }
+
+  // The user opens another folder after the first file of a batch (events run between files).
+  // The batch goes on with the files it started with: every output lies beside or below them,
+  // and nothing in the other folder changes, not even its files of the same names.
+  void folderChangeDuringBatch_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<int>("mode");  // only the resizes, rotate and JPEG quality read it
+    QTest::addColumn<bool>("keepDate");
+    QTest::addColumn<QString>("output");  // %1 is the source's name
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("resize, subfolder") << 0 << "jpg" << 1 << false << "resized/%1" << QSize(20, 15);
+    QTest::newRow("resize, overwrite") << 0 << "bmp" << 2 << false << "%1" << QSize(20, 15);
+    QTest::newRow("resize, prefix, keep date") << 0 << "gif" << 0 << true << "mini-%1" << QSize(20, 15);
+    QTest::newRow("JPG tab, subfolder") << 1 << "jpg" << 1 << true << "resizer/%1" << QSize(20, 15);
+    QTest::newRow("GIF tab, overwrite") << 2 << "gif" << 2 << false << "%1" << QSize(20, 15);
+    QTest::newRow("BMP tab, prefix") << 3 << "bmp" << 0 << false << "mini-%1" << QSize(20, 15);
+    QTest::newRow("GIF -> JPG, keep date") << 4 << "gif" << 1 << true << "%1.jpg" << QSize(40, 30);
+    QTest::newRow("JPG -> GIF") << 5 << "jpg" << 1 << false << "%1.gif" << QSize(40, 30);
+    QTest::newRow("BMP -> JPG") << 6 << "bmp" << 1 << false << "%1.jpg" << QSize(40, 30);
+    QTest::newRow("BMP -> GIF") << 7 << "bmp" << 1 << false << "%1.gif" << QSize(40, 30);
+    QTest::newRow("rotate, subfolder, keep date") << 8 << "jpg" << 1 << true << "resizer/%1" << QSize(30, 40);
+    QTest::newRow("rotate, overwrite") << 8 << "gif" << 2 << false << "%1" << QSize(30, 40);
+    QTest::newRow("JPEG quality, prefix") << 9 << "jpg" << 0 << false << "q-%1" << QSize(40, 30);
+    QTest::newRow("JPEG quality, overwrite") << 9 << "jpg" << 2 << false << "%1" << QSize(40, 30);
+    QTest::newRow("grayscale") << 10 << "jpg" << 1 << false << "bw-%1" << QSize(40, 30);
+  }
+  void folderChangeDuringBatch() {
+    QFETCH(int, command);
+    QFETCH(QString, extension);
+    QFETCH(int, mode);
+    QFETCH(bool, keepDate);
+    QFETCH(QString, output);
+    QFETCH(QSize, size);
+    const QStringList names = {"a." + extension, "b." + extension, "c." + extension};
+    const QDateTime sourceTime(QDate(2003, 4, 5), QTime(6, 7, 8));
+    const QString other = sandbox_->Folder("other");
+    for (const QString& name : names) {
+      WriteImage(In(name), 40, 30);
+      SetModified(In(name), sourceTime);
+      WriteImage(other + "/" + name, 60, 20);
+      SetModified(other + "/" + name, QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+    }
+    const FolderState otherBefore = StateOf(other);
+    Open();
+    SelectOnly(names);
+    form_->Radio1->SetItemIndex(mode);
+    form_->CheckBox1->setChecked(keepDate);
+    for (QLineEdit* sizeBox : {form_->Edit5, form_->Edit1, form_->Edit2, form_->Edit3}) sizeBox->setText("20");
+
+    int changedAfter = 0;  // files done when the folder changed
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (changedAfter || !form_->ProgressBar1->isVisible() || form_->ProgressBar1->value() < 1) return;
+      changedAfter = form_->ProgressBar1->value();
+      form_->DirectoryListBox10->SetDirectory(other);
+    });
+    user.start();
+    BoxAnswerer answerer("确定");
+    QPushButton* const buttons[] = {form_->Button14, form_->Button2, form_->Button1, form_->Button3,
+                                    form_->Button4,  form_->Button5, form_->Button6, form_->Button7,
+                                    form_->Button8,  form_->Button10, form_->Button13};
+    buttons[command]->click();
+    user.stop();
+
+    QCOMPARE(changedAfter, 1);
+    QCOMPARE(form_->DirectoryListBox10->Directory(), other);
+    QCOMPARE(answerer.seen.size(), size_t(mode == 2 ? 1 : 0));  // the overwrite question, no error
+    for (const QString& name : names) {
+      const QString written = In(output.arg(name));
+      QCOMPARE(ImageSize(written), size);
+      if (keepDate) QCOMPARE(QFileInfo(written).lastModified(), sourceTime);
+    }
+    QVERIFY(StateOf(other) == otherBefore);
   }
 };
 

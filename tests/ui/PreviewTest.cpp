@@ -166,7 +166,8 @@ class PreviewTest : public QObject {
     TSlikca& viewer = *form_->Slikca;
     DoubleClickItem("wide.jpg");
     QVERIFY(viewer.isVisible());
-    QCOMPARE(viewer.size(), QSize(209, 128));
+    // The allowances are for the frame: offscreen windows carry one of 2 pixels on each side.
+    QCOMPARE(viewer.frameGeometry().size(), QSize(209, 128));
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     QVERIFY((viewer.frameGeometry().center() - desktop.center()).manhattanLength() <= 2);
     QCOMPARE(viewer.ScrollBox->horizontalScrollBar()->maximum(), 0);
@@ -174,16 +175,22 @@ class PreviewTest : public QObject {
     QVERIFY(!viewer.isVisible());
   }
 
+  // A picture larger than the screen: the whole frame, scroll bars included, stays on the screen.
   void viewerScrollsALargePicture() {
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(screen.width() < 3000 && screen.height() < 2000);
     ClickItem("huge.bmp");
     form_->M13Click();
     TSlikca& viewer = *form_->Slikca;
     QVERIFY(viewer.isVisible());
-    QCOMPARE(viewer.size(), QSize(screen.width() - 9, screen.height() - 28));
+    QCOMPARE(viewer.frameGeometry().size(), QSize(screen.width() - 9, screen.height() - 28));
+    QVERIFY(screen.contains(viewer.frameGeometry()));
     QCOMPARE(viewer.PictureSize(), QSize(3000, 2000));
-    QVERIFY(viewer.ScrollBox->horizontalScrollBar()->maximum() > 0);
-    QVERIFY(viewer.ScrollBox->verticalScrollBar()->maximum() > 0);
+    for (const QScrollBar* bar : {viewer.ScrollBox->horizontalScrollBar(), viewer.ScrollBox->verticalScrollBar()}) {
+      QTRY_VERIFY(bar->isVisible());  // the scroll area lays itself out in posted events
+      QVERIFY(bar->maximum() > 0);
+      QVERIFY(screen.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+    }
   }
 
   // The viewer plays an animation; hiding it or loading another file stops the painter.

@@ -1,6 +1,6 @@
 // The main window from start to close: settings written and restored, the first activation's
 // work done once, the timer that brings up the preview, the about box and the links, the hidden
-// page control and the interface languages.
+// page control with its layout, and the interface languages.
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,9 +15,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 
 #include "UiTestSupport.h"
 #include "app/reg.h"
@@ -30,6 +33,24 @@
 
 using namespace velto;
 using namespace velto::testing;
+
+namespace {
+
+// Where the style paints a slider's handle at its present position.
+QRect HandleRect(const QSlider& slider) {
+  // The slider's style option is protected; a derived class may name it.
+  struct Options : QSlider {
+    static QStyleOptionSlider Of(const QSlider& slider) {
+      QStyleOptionSlider option;
+      (slider.*&Options::initStyleOption)(&option);
+      return option;
+    }
+  };
+  const QStyleOptionSlider option = Options::Of(slider);
+  return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+}
+
+}  // namespace
 
 class StartupTest : public QObject {
   Q_OBJECT
@@ -223,6 +244,36 @@ class StartupTest : public QObject {
     // The quality slider's tooltip follows its position.
     form.TrackBar7->setValue(40);
     QCOMPARE(form.TrackBar7->toolTip(), QString("40"));
+  }
+
+  // The format pages' grade sliders stand upright: the label beside each end names the grade of
+  // that end, as the handle shows it there.
+  void gradeLabelsBesideTheirEnds() {
+    TForm1 form;
+    QVERIFY(Start(form));  // the language texts are applied
+    struct Grade {
+      QSlider* slider;
+      const QLabel* normal;  // names position 0
+      const QLabel* better;  // names position 1
+    };
+    for (const Grade& grade : {Grade{form.TrackBar1, form.Label11, form.Label12},
+                               Grade{form.TrackBar2, form.Label21, form.Label22},
+                               Grade{form.TrackBar3, form.Label31, form.Label32}}) {
+      QCOMPARE(grade.normal->text(), QString("普通品质"));
+      QCOMPARE(grade.better->text(), QString("更好质量，但是非常慢"));
+      for (int position : {0, 1}) {
+        grade.slider->setValue(position);
+        const int handle = grade.slider->mapToParent(HandleRect(*grade.slider).center()).y();
+        const auto distance = [&](const QLabel* label) { return std::abs(label->geometry().center().y() - handle); };
+        const QLabel* named = position == 0 ? grade.normal : grade.better;
+        const QLabel* other = position == 0 ? grade.better : grade.normal;
+        QVERIFY2(distance(named) < distance(other),
+                 qPrintable(QString("%1 at %2: the handle is beside \"%3\"")
+                                .arg(grade.slider->objectName())
+                                .arg(position)
+                                .arg(other->text())));
+      }
+    }
   }
 
   void pageHandlers_data() {

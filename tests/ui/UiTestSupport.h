@@ -4,17 +4,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ui/PictureSupport.h"
 #include "app/ui/resize.h"
+#include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
 #include "platform/jpeg/JPEGImage.h"
@@ -44,7 +48,8 @@ class UiSandbox : public SettingsSandbox {
   QString startFolder_;
 };
 
-// A picture with some structure (a gradient), saved in the format of the name's extension.
+// A picture with some structure (a gradient), saved in the format of the name's extension (JPEG,
+// GIF, anything else as BMP).
 inline void WriteImage(const QString& path, int width, int height) {
   TBitmap bitmap;
   bitmap.SetPixelFormat(pf24bit);
@@ -62,6 +67,10 @@ inline void WriteImage(const QString& path, int width, int height) {
     TJPEGImage jpeg;
     jpeg.Assign(&bitmap);
     jpeg.SaveToFile(file);
+  } else if (path.endsWith(".gif", Qt::CaseInsensitive)) {
+    TGIFImage gif;
+    gif.Assign(&bitmap);
+    gif.SaveToFile(file);
   } else {
     bitmap.SaveToFile(file);
   }
@@ -73,9 +82,21 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+inline void SetModified(const QString& path, const QDateTime& time) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// The size of the picture in a file; an invalid size when there is no picture to load, so that
+// a missing output fails the comparison instead of the whole test program.
 inline QSize ImageSize(const QString& path) {
   TPicture picture;
-  picture.LoadFromFile(path.toStdString());
+  try {
+    picture.LoadFromFile(path.toStdString());
+  } catch (const std::exception&) {
+    return QSize();
+  }
   return QSize(picture.Width(), picture.Height());
 }
 
