@@ -74,7 +74,7 @@ void Finish(BatchHost& host) {
   host.SetProgressVisible(false);
 }
 
-using FileWork = std::function<void(const std::string& item)>;
+using FileWork = std::function<FileOutcome(const std::string& item)>;
 
 // Runs work on each selected item in list order, advancing the progress after each and letting
 // the host process messages after each selected item (or after every item, selected or not,
@@ -85,7 +85,7 @@ void ForEachSelected(BatchHost& host, const std::vector<BatchItem>& items, bool 
   for (const BatchItem& item : items) {
     if (item.selected) {
       try {
-        work(item.name);
+        host.FileDone(item.name, work(item.name));
         host.SetProgressPosition(++done);
       } catch (const std::exception& failure) {
         if (!host.ContinueAfterFailure(item.name, failure)) throw;
@@ -109,7 +109,12 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
   size_t next = 0;   // the next file to start
   bool hold = false;  // a failure waits for the host's decision
   bool stop = false;  // the batch ends: nothing new starts
-  std::deque<std::pair<size_t, std::exception_ptr>> results;
+  struct Result {
+    size_t index;
+    FileOutcome outcome;
+    std::exception_ptr failure;
+  };
+  std::deque<Result> results;
 
   auto worker = [&] {
     for (;;) {
@@ -120,15 +125,16 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
         if (stop || next >= queue.size()) return;
         index = next++;
       }
+      FileOutcome outcome = FileOutcome::Written;
       std::exception_ptr failure;
       try {
-        work(queue[index]);
+        outcome = work(queue[index]);
       } catch (...) {
         failure = std::current_exception();
       }
       {
         std::lock_guard guard(lock);
-        results.emplace_back(index, failure);
+        results.push_back({index, outcome, failure});
         hold = hold || failure;
       }
       changed.notify_all();
@@ -143,12 +149,13 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
     std::unique_lock guard(lock);
     changed.wait(guard, [&] { return !results.empty() || (stop && seen == next); });
     if (results.empty()) break;  // ended, and every file that started has reported
-    const auto [index, failure] = results.front();
+    const auto [index, outcome, failure] = results.front();
     results.pop_front();
     ++seen;
     guard.unlock();
     bool goOn = true;
     if (!failure) {
+      host.FileDone(queue[index], outcome);
       host.SetProgressPosition(++done);
     } else if (!ending) {
       try {
@@ -177,19 +184,32 @@ void RunFiles(BatchHost& host, const std::vector<BatchItem>& items, int jobs, co
   else ForEachSelected(host, items, false, work);
 }
 
-// The keep-date steps around one file's worker: the date is read anew for each file and copied
-// to the output only after the worker succeeded.
-FileWork WithKeptDate(const BatchControls& controls, std::function<std::string(const std::string&)> output,
-                      std::function<void(const std::string&)> worker) {
-  return [&controls, output = std::move(output), worker = std::move(worker)](const std::string& item) {
-    const int32_t SavedFileDate = ReadFileDate(item);
+// A worker that writes every file it is given.
+FileWork Writing(std::function<void(const std::string&)> worker) {
+  return [worker = std::move(worker)](const std::string& item) {
     worker(item);
-    if (controls.CheckBox1) WriteFileDate(output(item), SavedFileDate);
+    return FileOutcome::Written;
   };
 }
 
+// The keep-date steps around one file's worker: the date is read anew for each file and copied
+// to the output only after the worker succeeded.
+FileWork WithKeptDate(const BatchControls& controls, std::function<std::string(const std::string&)> output,
+                      FileWork worker) {
+  return [&controls, output = std::move(output), worker = std::move(worker)](const std::string& item) {
+    const int32_t SavedFileDate = ReadFileDate(item);
+    const FileOutcome outcome = worker(item);
+    if (controls.CheckBox1) WriteFileDate(output(item), SavedFileDate);
+    return outcome;
+  };
+}
+
+GifOptions GifOptionsOf(const BatchControls& controls) {
+  return GifOptions{controls.KeepGifAnimation1, controls.AdaptiveGifPalette1};
+}
+
 WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& controls, const BatchState& state) {
-  return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix};
+  return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls)};
 }
 
 // Main and tab resizes: the rule's row differs, and so does how a worker is picked per file.
@@ -218,7 +238,10 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     } else if ((any && command == BatchCommand::BmpTabResize) || (!any && ext == ".BMP")) {
       const WorkerSettings settings = SettingsFor(controls.Edit3, controls, state);
       controls.TrackBar3 == 0 ? ResizeBmpFast(item, settings) : ResizeBmpQuality(item, settings);
+    } else {
+      return FileOutcome::PassedOver;
     }
+    return FileOutcome::Written;
   };
   RunFiles(host, items, jobs,
            WithKeptDate(controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, resize));
@@ -227,19 +250,21 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
 
 void RunConversion(BatchCommand command, BatchHost& host, BatchControls& controls, int jobs) {
   struct Conversion {
-    void (*worker)(const std::string&);
+    std::function<void(const std::string&)> worker;
     const char* appended;
   };
-  const Conversion conversion = command == BatchCommand::GifToJpg   ? Conversion{GifToJpg, ".jpg"}
-                                : command == BatchCommand::JpgToGif ? Conversion{JpgToGif, ".gif"}
-                                : command == BatchCommand::BmpToJpg ? Conversion{BmpToJpg, ".jpg"}
-                                                                    : Conversion{BmpToGif, ".gif"};
+  const GifOptions gif = GifOptionsOf(controls);
+  const Conversion conversion =
+      command == BatchCommand::GifToJpg   ? Conversion{GifToJpg, ".jpg"}
+      : command == BatchCommand::JpgToGif ? Conversion{[gif](const std::string& item) { JpgToGif(item, gif); }, ".gif"}
+      : command == BatchCommand::BmpToJpg ? Conversion{BmpToJpg, ".jpg"}
+                                          : Conversion{[gif](const std::string& item) { BmpToGif(item, gif); }, ".gif"};
   host.AddFolderToRecent();
   const std::vector<BatchItem> items = host.Items();
   ShowProgress(host, CountSelected(items));
   RunFiles(host, items, jobs,
            WithKeptDate(controls, [&](const std::string& item) { return item + conversion.appended; },
-                        conversion.worker));
+                        Writing(conversion.worker)));
   Finish(host);
 }
 
@@ -252,7 +277,11 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, "resizer"}, items, host, state)) return;
   const FileWork work = WithKeptDate(
       controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
-      [&](const std::string& item) { RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix); });
+      [&](const std::string& item) {
+        if (!TurnsFile(item)) return FileOutcome::PassedOver;
+        RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
+        return FileOutcome::Written;
+      });
   // The window lets messages through after every item, selected or not.
   if (jobs > 1) ForEachSelectedInParallel(host, items, jobs, work);
   else ForEachSelected(host, items, true, work);
@@ -267,7 +296,7 @@ void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state,
   RunFiles(host, items, jobs,
            WithKeptDate(
                controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
-               [&](const std::string& item) { ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix); }));
+               Writing([&](const std::string& item) { ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix); })));
   Finish(host);
 }
 
@@ -276,7 +305,7 @@ void RunGrayscale(BatchHost& host, BatchControls& controls, int jobs) {
   const std::vector<BatchItem> items = host.Items();
   ShowProgress(host, CountSelected(items));
   // Neither the output rule nor the keep-date switch applies here.
-  RunFiles(host, items, jobs, [&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); });
+  RunFiles(host, items, jobs, Writing([&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); }));
   Finish(host);
 }
 

@@ -28,6 +28,10 @@ struct BatchControls {
   bool CheckBox1 = false;     // keep the file date
   int Radio2 = 0;             // turn: 0 right, 1 left, 2 upside down
   int TrackBar7 = 85;         // quality of the JPEG quality command
+  // The options menu's GIF items, added to the window's own controls: GIF outputs keep their
+  // source's animation; they get palettes of their own colours.
+  bool KeepGifAnimation1 = false;
+  bool AdaptiveGifPalette1 = false;
 };
 
 // Module values of the main window that outlive one command.
@@ -38,6 +42,12 @@ struct BatchState {
 struct BatchItem {
   std::string name;  // the file: an absolute path from the window, as given from the command line
   bool selected = false;
+};
+
+// What became of a file that did not fail.
+enum class FileOutcome {
+  Written,     // its output was written
+  PassedOver,  // the command does not take a file of its kind (by its extension)
 };
 
 class BatchHost {
@@ -53,6 +63,9 @@ class BatchHost {
   virtual void SetProgressVisible(bool visible) = 0;
   virtual void SetProgressMax(int maximum) = 0;
   virtual void SetProgressPosition(int position) = 0;
+  // A selected file went through the command without failing. Called on the driver's thread,
+  // just before the progress advances.
+  virtual void FileDone(const std::string& /*item*/, FileOutcome /*outcome*/) {}
   // A file failed. True goes on with the next file; false (the window's way) ends the batch
   // and the exception reaches the command's caller.
   virtual bool ContinueAfterFailure(const std::string& item, const std::exception& failure);

@@ -153,11 +153,28 @@ void BmpToJpg(const std::string& name) {
 
 // ---- Rotate, JPEG quality, grayscale
 
-void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix) {
+namespace {
+
+bool IsJpegName(const std::string& ext) { return ext == ".JPG" || ext == ".JPE" || ext == ".JPEG"; }
+
+}  // namespace
+
+bool TurnsFile(const std::string& name) {
   const std::string ext = UpperCaseAscii(ExtractFileExt(name));
-  const bool isJpeg = ext == ".JPG" || ext == ".JPE" || ext == ".JPEG";
+  return IsJpegName(ext) || ext == ".GIF" || ext == ".BMP";
+}
+
+void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix,
+                     const GifOptions& gifOptions) {
+  if (!TurnsFile(name)) return;
+  const std::string ext = UpperCaseAscii(ExtractFileExt(name));
+  const bool isJpeg = IsJpegName(ext);
   const bool isGif = ext == ".GIF";
-  if (!isJpeg && !isGif && ext != ".BMP") return;
+  // Positive angles turn counter-clockwise.
+  static constexpr int kAngles[] = {270, 90, 180};
+  const int angle = turn >= 0 && turn <= 2 ? kAngles[turn] : 0;
+  if (isGif && gifOptions.keepAnimation)
+    return koda::TurnGifAnimation(name, angle, OutputPath(outputPrefix, name), gifOptions);
 
   TBitmap bitmap;
   JpegMetadata metadata;  // the source's, for the turned JPEG
@@ -174,9 +191,7 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
     bitmap.LoadFromFile(name);
   }
   bitmap.SetPixelFormat(pf24bit);
-  // Positive angles turn counter-clockwise.
-  static constexpr int kAngles[] = {270, 90, 180};
-  const std::unique_ptr<TBitmap> turned = RotateBitmap(turn >= 0 && turn <= 2 ? kAngles[turn] : 0, bitmap);
+  const std::unique_ptr<TBitmap> turned = RotateBitmap(angle, bitmap);
   const std::string path = OutputPath(outputPrefix, name);
   if (isJpeg) {
     TJPEGImage jpeg;
@@ -185,6 +200,7 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
     SaveJpeg(jpeg, *turned, jpegQuality, path);
   } else if (isGif) {
     TGIFImage gif;
+    koda::UseGifPalette(gif, gifOptions);
     gif.Assign(turned.get());
     gif.SaveToFile(path);
   } else {

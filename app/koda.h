@@ -43,6 +43,20 @@ ScaledDimensions ScaledSize(int width, int height, int target);
 // Set it before a batch starts.
 void SetHonourPhotoMetadata(bool on);
 
+// ---- GIF output options
+
+// How the commands that write GIF files write them. Both off, every GIF is written as the program
+// has always written it: the first frame only, without transparency, in the 216-colour cube.
+struct GifOptions {
+  // A resized or turned GIF keeps every frame of its source with its delay, disposal and
+  // transparency, and the loop count (velto-resize --keep-animation).
+  bool keepAnimation = false;
+  // Each frame gets a 256-colour table of its own picture's colours (the octree quantizer) and
+  // its pixels are mapped to it with Floyd-Steinberg diffusion (velto-resize --gif-palette
+  // adaptive).
+  bool adaptivePalette = false;
+};
+
 // ---- Resize workers
 
 // What a resize worker reads from the window's controls.
@@ -51,6 +65,7 @@ struct WorkerSettings {
   int filterIndex = 5;      // FilterTable entry of the JPEG quality grade (TrackBar9)
   int jpegQuality = 89;     // quality of written JPEG files (TrackBar10)
   std::string outputPrefix;  // OutputPrefix
+  GifOptions gif;
 };
 
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings);
@@ -63,15 +78,19 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings);
 // ---- Conversions: the output is the source's name with ".jpg" or ".gif" appended
 
 void GifToJpg(const std::string& name);
-void JpgToGif(const std::string& name);
+// A still picture has no animation to keep: only the palette option applies.
+void JpgToGif(const std::string& name, const GifOptions& gif = {});
 void BmpToJpg(const std::string& name);
-void BmpToGif(const std::string& name);
+void BmpToGif(const std::string& name, const GifOptions& gif = {});
 
 // ---- Rotate, JPEG quality, grayscale
 
-// turn: 0 right, 1 left, 2 upside down. JPEG, GIF and BMP files by extension; other files are
-// passed over.
-void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix);
+// Whether RotateImageFile turns the file: JPEG, GIF and BMP files by extension.
+bool TurnsFile(const std::string& name);
+// turn: 0 right, 1 left, 2 upside down. Files TurnsFile refuses are passed over. gif: how a GIF
+// file is written.
+void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix,
+                     const GifOptions& gif = {});
 // The file as JPEG, decoded and encoded again at quality.
 void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix);
 // A grey-scale copy of the JPEG file, named "bw-" + its name, beside it.

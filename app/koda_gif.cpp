@@ -48,19 +48,36 @@ class PaintedGifRows final : public RowSource {
 
 }  // namespace
 
+namespace koda {
+
+void UseGifPalette(TGIFImage& gif, const GifOptions& options) {
+  if (!options.adaptivePalette) return;
+  gif.ReductionMethod = rdOctree;
+  gif.PaletteBits = 8;
+  gif.DiffusionKind = dkFloydSteinberg;
+}
+
+}  // namespace koda
+
+using koda::UseGifPalette;
+
 // The GIF paints itself onto the bitmap (an animation through its painter, which puts its first
-// frame there) and then takes the bitmap back as its only frame, reduced to the web palette.
+// frame there) and then takes the bitmap back as its only frame, reduced to the web palette (or,
+// with the palette option, to its own).
 void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
+  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, koda::Grade::Fast);
   TGIFImage gif;
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);
   const std::unique_ptr<TBitmap> bitmap = NewBitmap(ScaledSize(gif.Width(), gif.Height(), target));
   bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), gif);
+  UseGifPalette(gif, settings.gif);
   gif.Assign(bitmap.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
+  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, koda::Grade::Quality);
   TGIFImage gif;
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);
@@ -77,6 +94,7 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
     source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
     StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);
   }
+  UseGifPalette(gif, settings.gif);
   gif.Assign(resized.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));
 }
@@ -93,20 +111,22 @@ void GifToJpg(const std::string& name) {
   jpeg.SaveToFile(name + ".jpg");
 }
 
-void JpgToGif(const std::string& name) {
+void JpgToGif(const std::string& name, const GifOptions& options) {
   TJPEGImage jpeg;
   koda::LoadJpeg(jpeg, name);
   TBitmap bitmap;
   bitmap.Assign(&jpeg);
   TGIFImage gif;
+  UseGifPalette(gif, options);
   gif.Assign(&bitmap);
   gif.SaveToFile(name + ".gif");
 }
 
-void BmpToGif(const std::string& name) {
+void BmpToGif(const std::string& name, const GifOptions& options) {
   TBitmap bitmap;
   bitmap.LoadFromFile(name);
   TGIFImage gif;
+  UseGifPalette(gif, options);
   gif.Assign(&bitmap);
   gif.SaveToFile(name + ".gif");
 }

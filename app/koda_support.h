@@ -14,6 +14,7 @@
 namespace velto {
 
 class TBitmap;
+class TGIFImage;
 
 namespace koda {
 
@@ -51,6 +52,20 @@ void LoadJpeg(TJPEGImage& jpeg, const std::string& name);
 
 // The pixels, as the JPEG image's new picture, written at quality.
 void SaveJpeg(TJPEGImage& jpeg, const TBitmap& pixels, int quality, const std::string& path);
+
+// ---- GIF options (koda_gif.cpp, koda_animation.cpp)
+
+// Sets the image's reduction settings to the octree palette and Floyd-Steinberg diffusion when
+// the palette option asks for them; otherwise leaves the image's own (the cube, nearest colour).
+void UseGifPalette(TGIFImage& gif, const GifOptions& options);
+
+enum class Grade { Fast, Quality };
+
+// The animation workers: every frame composed over the ones before it, resized by the grade's
+// resampler (or turned by angle degrees, counter-clockwise) and written with its delay, disposal
+// and transparency.
+void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings, Grade grade);
+void TurnGifAnimation(const std::string& name, int angle, const std::string& path, const GifOptions& options);
 
 }  // namespace koda
 }  // namespace velto

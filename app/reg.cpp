@@ -26,6 +26,10 @@ void WriteRegInteger(const std::string& key, const std::string& name, int number
   WriteString(key, name, std::to_string(number));
 }
 
+void WriteRegSwitch(const std::string& key, const std::string& name, bool on) {
+  WriteRegInteger(key, name, on ? 1 : 0);
+}
+
 namespace {
 
 std::string ReadString(TRegistry& registry, bool opened, const std::string& name, const std::string& defaultValue) {
@@ -47,6 +51,11 @@ std::string ReadRegString(const std::string& key, const std::string& name, const
 std::string PeekRegString(const std::string& key, const std::string& name, const std::string& defaultValue) {
   TRegistry registry;
   return ReadString(registry, registry.OpenKeyReadOnly(key), name, defaultValue);
+}
+
+bool ReadRegSwitch(const std::string& key, const std::string& name, bool defaultValue) {
+  const std::string text = ReadRegString(key, name, "");
+  return text == "1" ? true : text == "0" ? false : defaultValue;
 }
 
 }  // namespace velto

@@ -26,4 +26,10 @@ std::string PeekRegString(const std::string& key, const std::string& name, const
 // Stores number as decimal text, a string with only its terminating NUL. Fails as WriteRegString.
 void WriteRegInteger(const std::string& key, const std::string& name, int number);
 
+// A setting that is on or off, stored as the integer 1 or 0.
+void WriteRegSwitch(const std::string& key, const std::string& name, bool on);
+// The stored switch; defaultValue when the value is absent or holds anything but 1 or 0. Fails
+// as ReadRegString.
+bool ReadRegSwitch(const std::string& key, const std::string& name, bool defaultValue);
+
 }  // namespace velto

@@ -37,6 +37,12 @@ const char* const kUsage =
     "                          new file starts\n"
     "  -x, --exact             ignore EXIF orientation and write JPEG files without the source's\n"
     "                          EXIF, colour profile, XMP and comments\n"
+    "  -a, --keep-animation    GIF files resized or turned keep every frame with its delay and\n"
+    "                          disposal, the loop count and transparency (default: the first\n"
+    "                          frame only)\n"
+    "  -p, --gif-palette cube|adaptive\n"
+    "                          colours of written GIF files: the fixed 216-colour cube (default), or\n"
+    "                          256 colours chosen for each frame, with Floyd-Steinberg dithering\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
@@ -141,6 +147,10 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       options.jobs = Number(name, value(), 1, 256);
     } else if (name == "-x" || name == "--exact") {
       flag(options.exact);
+    } else if (name == "-a" || name == "--keep-animation") {
+      flag(c.KeepGifAnimation1);
+    } else if (name == "-p" || name == "--gif-palette") {
+      c.AdaptiveGifPalette1 = Choice(name, value(), {"cube", "adaptive"}) == 1;
     } else if (name == "-h" || name == "--help") {
       flag(options.help);
     } else if (name == "-V" || name == "--version") {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 
 #include "app/messages.h"
@@ -30,6 +31,7 @@ bool TerminalHost::ConfirmOverwrite() {
 
 void TerminalHost::SetProgressVisible(bool visible) {
   progressShown_ = visible;
+  progressEverShown_ = progressEverShown_ || visible;
   if (visible) DrawProgress();
   else ClearProgress();
 }
@@ -44,7 +46,12 @@ void TerminalHost::SetProgressPosition(int position) {
   DrawProgress();
 }
 
+void TerminalHost::FileDone(const std::string&, FileOutcome outcome) {
+  ++(outcome == FileOutcome::PassedOver ? passedOver_ : written_);
+}
+
 bool TerminalHost::ContinueAfterFailure(const std::string& item, const std::exception& failure) {
+  ++failures_;
   failed_ = true;
   reported_ = true;
   ClearProgress();
@@ -58,6 +65,15 @@ void TerminalHost::ReportFailure(const std::exception& failure) {
   if (reported_) return;
   ClearProgress();
   std::cerr << "velto-resize: " << failure.what() << '\n';
+}
+
+void TerminalHost::ReportSummary(std::chrono::steady_clock::duration elapsed) {
+  if (!drawProgress_ || !progressEverShown_) return;
+  ClearProgress();
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", std::chrono::duration<double>(elapsed).count());
+  std::cerr << written_ << " written, " << failures_ << " failed, " << passedOver_ << " passed over in " << seconds
+            << " s\n";
 }
 
 void TerminalHost::DrawProgress() {

@@ -1,8 +1,9 @@
 #pragma once
 // The batch host of velto-resize: the files of the command line are the file list, all
 // selected; progress and errors go to stderr; the overwrite question is asked on the terminal.
+// On a terminal, the progress bar ends in one line that counts the files and gives the time.
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,15 @@ class TerminalHost : public BatchHost {
   void SetProgressVisible(bool visible) override;
   void SetProgressMax(int maximum) override;
   void SetProgressPosition(int position) override;
+  void FileDone(const std::string& item, FileOutcome outcome) override;
   bool ContinueAfterFailure(const std::string& item, const std::exception& failure) override;
 
   bool AnyFailed() const { return failed_; }
   // A failure that was not reported against a file (it ended the command before any file).
   void ReportFailure(const std::exception& failure);
+  // After a progress bar on the terminal: "N written, N failed, N passed over in T s" in its
+  // place. Without a terminal, or when the command ended before its progress bar, nothing.
+  void ReportSummary(std::chrono::steady_clock::duration elapsed);
 
  private:
   void DrawProgress();
@@ -40,6 +45,10 @@ class TerminalHost : public BatchHost {
   bool reported_ = false;
   bool drawProgress_;
   bool progressShown_ = false;
+  bool progressEverShown_ = false;
+  int written_ = 0;
+  int failures_ = 0;
+  int passedOver_ = 0;
   int maximum_ = 0;
   int position_ = 0;
 };

@@ -1,8 +1,10 @@
 // velto-resize: the batch commands of the desktop program, without a window.
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 
+#include "Version.h"
 #include "app/batch.h"
 #include "app/koda.h"
 #include "app/reg.h"
@@ -31,7 +33,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "velto-resize 1.5\n";
+    std::cout << "velto-resize " << kVersion << '\n';
     return 0;
   }
 
@@ -39,10 +41,12 @@ int main(int argc, char* argv[]) {
   SetHonourPhotoMetadata(!options.exact);
   cli::TerminalHost host(options.files, options.yes, options.keepGoing);
   BatchState state;
+  const auto start = std::chrono::steady_clock::now();
   try {
     RunBatch(options.command, host, options.controls, state, options.jobs);
   } catch (const std::exception& failure) {
     host.ReportFailure(failure);
   }
+  host.ReportSummary(std::chrono::steady_clock::now() - start);
   return host.AnyFailed() ? 1 : 0;
 }

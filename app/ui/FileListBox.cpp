@@ -84,6 +84,20 @@ void TFileListBox::SelectAllItems() {
   quiet_ = false;
 }
 
+void TFileListBox::SelectNames(const QStringList& names) {
+  quiet_ = true;
+  clearSelection();
+  bool focused = false;
+  for (int row = 0; row < count(); ++row) {
+    QListWidgetItem* entry = item(row);
+    if (!names.contains(entry->text())) continue;
+    if (!focused) setCurrentItem(entry, QItemSelectionModel::Select);
+    else entry->setSelected(true);
+    focused = true;
+  }
+  quiet_ = false;
+}
+
 void TFileListBox::keyPressEvent(QKeyEvent* event) {
   // Selecting everything belongs to the key's release (OnKeyUp), not to the list's own keys.
   if (event->matches(QKeySequence::SelectAll)) {

@@ -37,6 +37,8 @@ class TFileListBox : public QListWidget {
   // makes it the only selected item; outside the list nothing is selected.
   void SelectOnly(int row);
   void SelectAllItems();
+  // Selects exactly the items of these names and focuses the first of them in list order.
+  void SelectNames(const QStringList& names);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "Version.h"
 #include "app/reg.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/MenuCaptions.h"
@@ -28,7 +29,7 @@ TForm1::TForm1() {
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  VersionText = "1.5";
+  VersionText = kVersion;
   PreviewDivisor = 4.0L;
   SiteAddress = kMakerSite;
   WriteRegString(SettingsKey, "verzija", VersionText.toStdString());
@@ -46,6 +47,7 @@ void TForm1::FormActivate() {
   NaloziRecent();
   DirectoryListBox10->SetDirectory(Caption(M151));
   Edit5->setText(QString::fromStdString(ReadRegString(SettingsKey, "pixels", "640")));
+  OpenNamedFiles(OpenAtStart);
 }
 
 void TForm1::FormClose() { WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString()); }

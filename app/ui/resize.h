@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -97,6 +98,12 @@ class TForm1 : public QMainWindow {
   QAction* MM92;  // the maker's site
   QAction* Onlineforum1;
   QAction* About1;
+  // 选项, between 文件 and 帮助, added to the window: switches kept in the settings store
+  QMenu* Options1;
+  QAction* KeepGifAnimation1;    // 保留 GIF 动画, off
+  QAction* AdaptiveGifPalette1;  // GIF 自适应调色板, off
+  QAction* PhotoMetadata1;       // 按 EXIF 方向摆正并保留照片信息, on
+  QAction* KeepFileDate1;        // 保留文件日期: shows and sets CheckBox1
 
   // ---- MainMenu1: built, never attached to the window
   std::unique_ptr<QMenuBar> MainMenu1;
@@ -227,6 +234,14 @@ class TForm1 : public QMainWindow {
   void M22Click();
   void M23Click();
 
+  // ---- The options menu: each handler turns its switch over and stores it
+  void KeepGifAnimation1Click();
+  void AdaptiveGifPalette1Click();
+  void PhotoMetadata1Click();
+  void KeepFileDate1Click();
+  // CheckBox1 changed (by KeepFileDate1Click or otherwise): the menu item follows, the store too.
+  void CheckBox1Click();
+
   // ---- Folder browser and recent folders
   void Osvezi();
   void P1Click();
@@ -309,6 +324,13 @@ class TForm1 : public QMainWindow {
   void Language58Click() { SwitchLanguage(58); }
   void Language61Click() { SwitchLanguage(61); }
 
+  // ---- Named files: the command line's FILE and FOLDER arguments, and a drop from a file manager
+  QStringList OpenAtStart;  // absolute paths, opened at the first activation
+  // Opens the folder of the first name that can be read (or that name, when it is a folder) and
+  // selects every named file of it. A name that does not exist or cannot be read is reported in
+  // the status bar and on stderr.
+  void OpenNamedFiles(const QStringList& paths);
+
   // ---- Errors: the program's error box, captioned with the application title
   void ShowError(const QString& message);
   void ShowException(const std::exception& failure);
@@ -318,6 +340,9 @@ class TForm1 : public QMainWindow {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Files or a folder dropped on the window are opened as named files.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class WindowHost;
@@ -325,6 +350,8 @@ class TForm1 : public QMainWindow {
   void BuildWindow();
   void BuildMainMenu2();
   void BuildMainMenu1();
+  // After the pages: its items stand for CheckBox1 among others.
+  void BuildOptionsMenu();
   void BuildLanguageMenu();
   void BuildPages();
   void BuildResizePages();

@@ -75,6 +75,8 @@ BatchControls TForm1::ReadControls() const {
   controls.CheckBox1 = CheckBox1->isChecked();
   controls.Radio2 = Radio2->ItemIndex();
   controls.TrackBar7 = TrackBar7->value();
+  controls.KeepGifAnimation1 = KeepGifAnimation1->isChecked();
+  controls.AdaptiveGifPalette1 = AdaptiveGifPalette1->isChecked();
   return controls;
 }
 

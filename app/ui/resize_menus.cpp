@@ -1,10 +1,14 @@
-// TForm1's menus: MainMenu2, which the window shows; MainMenu1, which it builds and never
-// attaches; the file list's PopupMenu1; and the handlers that only turn a page of PageControl1.
+// TForm1's menus: MainMenu2, which the window shows, with its options menu; MainMenu1, which it
+// builds and never attaches; the file list's PopupMenu1; and the handlers that only turn a page
+// of PageControl1.
 
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "app/koda.h"
+#include "app/reg.h"
 #include "app/ui/MenuCaptions.h"
 #include "app/ui/resize.h"
 #include "platform/settings/XdgPaths.h"
@@ -82,6 +86,62 @@ void TForm1::BuildMainMenu2() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
   P1 = Item(PopupMenu1, "刷新", "P1", [this] { P1Click(); });
+}
+
+namespace {
+
+// The options menu's values in the settings store.
+constexpr const char* kKeepGifAnimationValue = "gifAnimation";
+constexpr const char* kAdaptiveGifPaletteValue = "gifPalette";
+constexpr const char* kPhotoMetadataValue = "photoMetadata";
+constexpr const char* kKeepFileDateValue = "keepDate";
+
+}  // namespace
+
+void TForm1::BuildOptionsMenu() {
+  Options1 = Submenu(MainMenu2, "选项", "Options1");
+  MainMenu2->insertMenu(MainMenu2->findChild<QMenu*>("MM9", Qt::FindDirectChildrenOnly)->menuAction(), Options1);
+  KeepGifAnimation1 = CheckItem(Options1, "保留 GIF 动画", "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
+  AdaptiveGifPalette1 =
+      CheckItem(Options1, "GIF 自适应调色板", "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
+  PhotoMetadata1 =
+      CheckItem(Options1, "按 EXIF 方向摆正并保留照片信息", "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
+  KeepFileDate1 = CheckItem(Options1, "保留文件日期", "KeepFileDate1", [this] { KeepFileDate1Click(); });
+
+  // The stored switches, read once at start; a store that cannot be read leaves the defaults.
+  Guarded([this] {
+    KeepGifAnimation1->setChecked(ReadRegSwitch(SettingsKey, kKeepGifAnimationValue, false));
+    AdaptiveGifPalette1->setChecked(ReadRegSwitch(SettingsKey, kAdaptiveGifPaletteValue, false));
+    PhotoMetadata1->setChecked(ReadRegSwitch(SettingsKey, kPhotoMetadataValue, true));
+    CheckBox1->setChecked(ReadRegSwitch(SettingsKey, kKeepFileDateValue, false));
+  });
+  SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
+  KeepFileDate1->setChecked(CheckBox1->isChecked());
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+}
+
+void TForm1::KeepGifAnimation1Click() {
+  KeepGifAnimation1->setChecked(!KeepGifAnimation1->isChecked());
+  WriteRegSwitch(SettingsKey, kKeepGifAnimationValue, KeepGifAnimation1->isChecked());
+}
+
+void TForm1::AdaptiveGifPalette1Click() {
+  AdaptiveGifPalette1->setChecked(!AdaptiveGifPalette1->isChecked());
+  WriteRegSwitch(SettingsKey, kAdaptiveGifPaletteValue, AdaptiveGifPalette1->isChecked());
+}
+
+// Off, photos are taken as velto-resize --exact takes them.
+void TForm1::PhotoMetadata1Click() {
+  PhotoMetadata1->setChecked(!PhotoMetadata1->isChecked());
+  SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
+  WriteRegSwitch(SettingsKey, kPhotoMetadataValue, PhotoMetadata1->isChecked());
+}
+
+void TForm1::KeepFileDate1Click() { CheckBox1->setChecked(!CheckBox1->isChecked()); }
+
+void TForm1::CheckBox1Click() {
+  KeepFileDate1->setChecked(CheckBox1->isChecked());
+  WriteRegSwitch(SettingsKey, kKeepFileDateValue, CheckBox1->isChecked());
 }
 
 void TForm1::BuildMainMenu1() {

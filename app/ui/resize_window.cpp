@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Version.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/DriveComboBox.h"
 #include "app/ui/FileListBox.h"
@@ -25,7 +26,6 @@ namespace velto {
 namespace {
 
 constexpr const char* kNotice = "Velto Project：免费的图像工具";
-constexpr const char* kCredit = "v1.5";
 
 QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -46,6 +46,7 @@ void TForm1::BuildWindow() {
   move(87, 58);
   resize(470, 472);
   setMinimumSize(470, 390);
+  setAcceptDrops(true);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -100,6 +101,8 @@ void TForm1::BuildWindow() {
   NewSizeLabel = NamedLabel("新的像素数量：", "NewSizeLabel", Panel2);
   Edit5 = new QLineEdit("640", Panel2);
   Edit5->setObjectName("Edit5");
+  // Files dropped on the size box are for the window (resize_open.cpp), not text for the box.
+  Edit5->setAcceptDrops(false);
   TrackBar4 = new QSlider(Qt::Horizontal, Panel2);
   TrackBar4->setObjectName("TrackBar4");
   TrackBar4->setRange(0, 1);
@@ -138,7 +141,7 @@ void TForm1::BuildWindow() {
   StatusBar1->setCursor(Qt::PointingHandCursor);
   NoticePanel = NamedLabel(kNotice, "NoticePanel", StatusBar1);
   NoticePanel->setFixedWidth(200);
-  CreditPanel = NamedLabel(kCredit, "CreditPanel", StatusBar1);
+  CreditPanel = NamedLabel(QString("v") + kVersion, "CreditPanel", StatusBar1);
   CreditPanel->setFixedWidth(50);
   StatusBar1->addWidget(NoticePanel);
   StatusBar1->addWidget(CreditPanel);
@@ -154,6 +157,7 @@ void TForm1::BuildWindow() {
   BuildMainMenu2();
   BuildMainMenu1();
   BuildPages();
+  BuildOptionsMenu();
   ConnectBrowser();
 }
 

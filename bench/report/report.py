@@ -23,8 +23,10 @@ import time
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(ROOT, "bench", "cli"))
+sys.path.insert(0, os.path.join(ROOT, "bench", "gif"))
 from goals import in_turns, jpeg_size  # noqa: E402
 from processes import make_batch  # noqa: E402
+import options_goals  # noqa: E402
 
 MIB = 1024 * 1024
 IMAGEMAGICK = shutil.which("convert-im6.q16") or "convert"
@@ -38,7 +40,7 @@ SCALE_MEGAPIXELS = (1, 4, 12, 25, 50, 100)
 BIG_MEGAPIXELS = 50
 SCALE_SOURCE = "photo12-kleiber-4000x3000.jpg"
 VERSIONED_PACKAGES = ("imagemagick-6.q16", "graphicsmagick", "libvips-tools", "python3-pil",
-                      "libjpeg-turbo-progs", "libgif7", "libqt6widgets6", "gcc-12", "cmake")
+                      "libjpeg-turbo-progs", "libgif7", "gifsicle", "libqt6widgets6", "gcc-12", "cmake")
 
 
 def progress(text):
@@ -246,6 +248,9 @@ def judge(results):
         worst[1] / worst[2], f"{worst[1] / worst[2]:.2f} ({worst[0]}: {worst[1] / MIB:.0f} of {worst[2] / MIB:.0f} MiB)",
         not over, "; ".join(f"{n}: {p / MIB:.0f} MiB, bound {b / MIB:.0f} MiB" for n, p, b in over)))
 
+    for key, text, limit, value, shown, met in options_goals.goals(results["gif-options"]):
+        goals.append(Goal(key, text, limit, value, shown, met, shown))
+
     if results["file-list"]:
         median = results["file-list"]["window-folder-change-painted"][0]
         goals.append(Goal("file-list", "Window: a folder of 10,000 pictures listed and painted", "< 1000 ms", median,
@@ -273,6 +278,37 @@ def format_table(table, headings):
     lines = ["| " + " | ".join(headings) + " |", "|" + "|".join("---" for _ in headings) + "|"]
     lines += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in table]
     return lines
+
+
+def gif_options_section(gif, runs):
+    """The GIF options against gifsicle and ImageMagick (bench/gif/options_goals.py)."""
+    out = ["", "## GIF options: the animation kept, an adaptive palette", "",
+           f"`bench/gif/options_goals.py`; times are medians of {runs} runs in turns. "
+           "`velto-resize -s 640 -m prefix [-a] [-p adaptive] P` against "
+           "`gifsicle --resize-fit 640x640 --resize-method lanczos3 P -o out`.", ""]
+    rows = []
+    for name, table in gif["speed"].items():
+        gifsicle = table["gifsicle lanczos3"]
+        rows += [(name, label, f"{seconds * 1000:.0f}", f"{gifsicle / seconds:.2f}")
+                 for label, seconds in table.items()]
+    out += format_table(rows, ["Input", "Tool", "ms", "gifsicle / tool"])
+    out += ["", "PSNR in dB of each photograph's GIF resized to 640 against ImageMagick's unquantised "
+            "`-filter Lanczos -resize 640x640` of the same GIF (`compare -metric PSNR`).", ""]
+    labels = list(next(iter(gif["quality"].values())))
+    out += format_table([[photo] + [f"{row[label]:.1f}" for label in labels] for photo, row in gif["quality"].items()],
+                        ["Photo"] + labels)
+    out += ["", "A made animation (320 x 240: the photograph inside a 12-pixel transparent border, then frames "
+            "disposed of as kept, to the background and to the previous picture, one with a transparent hole; "
+            "ImageMagick's `-loop 3`) resized to 240 with `-a`: `gifsicle --info` of source and output compared "
+            "(loop count, frames, delays, disposal methods), and every frame coalesced by ImageMagick against the "
+            "source's coalesced frame resized by ImageMagick: pixels whose transparency differs (the source's "
+            "opacity taken at one half), and PSNR on a magenta ground.", ""]
+    out += format_table([(label, "same" if s["info"] else "**different**", len(s["output"]["frames"]),
+                          ", ".join(f"{a * 100:.2f}" for a in s["alpha"]), ", ".join(f"{p:.1f}" for p in s["psnr"]))
+                         for label, s in gif["survival"].items()],
+                        ["Grade, palette", "gifsicle --info", "Frames", "Transparency differs, % per frame",
+                         "PSNR per frame, dB"])
+    return out
 
 
 def write_report(args, results, goals, started, load, regenerate):
@@ -345,6 +381,8 @@ def write_report(args, results, goals, started, load, regenerate):
                          ("2", f"{two[0] * 1000:.0f}", f"{two[1] / MIB:.0f}", f"{one[0] / two[0]:.2f}")],
                         ["--jobs", "ms", "peak MiB", "speed-up"])
 
+    out += gif_options_section(results["gif-options"], args.runs)
+
     out += ["", "## The window on a folder of 10,000 pictures", ""]
     if results["file-list"]:
         names = {"file-list-update": "File list alone: reading, filtering, sorting and filling (`Update`)",
@@ -412,6 +450,8 @@ def main():
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)
+        progress(f"GIF options: {args.runs} runs")
+        results["gif-options"] = options_goals.measure(args.velto, args.inputs, args.runs)
     finally:
         shutil.rmtree(work)
     goals = judge(results)

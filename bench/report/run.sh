@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds velto-resize and the report's measuring programs (Release) and writes
 # docs/performance.md: velto-resize against other tools on JPEG, BMP and GIF, the goals of the
-# batch resize, the cost from 1 to 100 megapixels and the window on a folder of 10,000 pictures.
+# batch resize, the cost from 1 to 100 megapixels, the window on a folder of 10,000 pictures and
+# the GIF options against gifsicle.
 # Usage: bench/report/run.sh [INPUTS_DIR]   (inputs built by bench/make-inputs.sh when missing)
 # RUNS (default 5) runs per measurement, PICTURES (default 4) photographs per format;
 # SCALE_INPUTS keeps the 1-100 megapixel pictures between runs. The component benchmarks of

@@ -17,10 +17,6 @@ TColor BackgroundOf(TGIFImage& image) {
   return image.ScreenBackground();
 }
 
-int DisposalOf(const TGIFSubImage& frame) {
-  return frame.ControlBlock() ? frame.ControlBlock()->DisposalMethod() : kDisposeNone;
-}
-
 std::unique_ptr<TBitmap> CopyOf(TCanvas& canvas, const TRect& rect) {
   auto copy = std::make_unique<TBitmap>();
   copy->SetSize(rect.Width(), rect.Height());
@@ -29,6 +25,10 @@ std::unique_ptr<TBitmap> CopyOf(TCanvas& canvas, const TRect& rect) {
 }
 
 }  // namespace
+
+int DisposalOf(const TGIFSubImage& frame) {
+  return frame.ControlBlock() ? frame.ControlBlock()->DisposalMethod() : kDisposeNone;
+}
 
 TPainterSurface::TPainterSurface(TGIFImage& image, TCanvas& canvas, const TRect& rect, uint16_t flags)
     : canvas_(canvas),

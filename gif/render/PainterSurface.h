@@ -22,6 +22,9 @@ inline constexpr int kDisposeKeep = 1;
 inline constexpr int kDisposeBackground = 2;
 inline constexpr int kDisposePrevious = 3;
 
+// The disposal method of the frame's graphic control extension; none without one.
+int DisposalOf(const TGIFSubImage& frame);
+
 class TPainterSurface {
  public:
   TPainterSurface(TGIFImage& image, TCanvas& canvas, const TRect& rect, uint16_t flags);

@@ -34,13 +34,15 @@ TEST_F(Cli, HelpListsEveryCommandAndOption) {
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"resize", "resize-jpg", "resize-gif", "resize-bmp", "gif2jpg", "jpg2gif", "bmp2jpg", "bmp2gif",
                            "rotate", "jpeg-quality", "grayscale", "--size", "--grade", "--mode", "--jpeg-quality",
-                           "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--exact", "--help", "--version"})
+                           "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--exact", "--keep-animation",
+                           "--gif-palette", "--help", "--version"})
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
   for (const char* arguments : {"", "--size", "--size 0 a.jpg", "--size x a.jpg", "--grade best a.jpg", "--bogus a.jpg",
-                                "-q 101 a.jpg", "--turn up a.jpg", "--jobs 0 a.jpg"}) {
+                                "-q 101 a.jpg", "--turn up a.jpg", "--jobs 0 a.jpg", "--gif-palette octree a.gif",
+                                "-a1 a.gif"}) {
     const testing::ToolResult run = VeltoResize(folder.Path(), arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_NE(run.output.find("Usage:"), std::string::npos) << arguments;
@@ -117,6 +119,44 @@ TEST_F(Cli, EveryGifCommandReadsAndWritesGifFiles) {
   }
   EXPECT_EQ(VeltoResize(folder.Path(), "gif2jpg left-a.bmp.gif").status, 0);
   EXPECT_EQ(JpegSize("left-a.bmp.gif.jpg"), (Size2{30, 40}));
+}
+
+TEST_F(Cli, GifOptionsKeepTheFramesAndTakeEachFramesColours) {
+  // Three frames of one colour each, off the web cube.
+  TGIFImage animation;
+  animation.ReductionMethod = rdNone;
+  for (const TColor color : {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200)}) {
+    TBitmap frame;
+    frame.SetPixelFormat(pf24bit);
+    frame.SetSize(40, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) frame.SetPixel(x, y, color);
+    animation.AddFrame(frame);
+  }
+  animation.SaveToFile("a.gif");
+  const struct {
+    const char* arguments;
+    const char* output;
+    int frames;
+    bool cube;  // the first pixel shows a colour of the web cube
+  } runs[] = {
+      {"-m prefix -s 20 a.gif", "mini-a.gif", 1, true},
+      {"-m prefix -s 20 -a a.gif", "mini-a.gif", 3, true},
+      {"-m prefix -s 20 --gif-palette adaptive a.gif", "mini-a.gif", 1, false},
+      {"resize-gif -m prefix -s 20 -g fast --keep-animation -p adaptive a.gif", "mini-a.gif", 3, false},
+      {"rotate -m prefix -a -p cube a.gif", "right-a.gif", 3, true},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.arguments);
+    const testing::ToolResult result = VeltoResize(folder.Path(), run.arguments);
+    ASSERT_EQ(result.status, 0) << result.output;
+    TGIFImage out;
+    out.LoadFromFile(run.output);
+    EXPECT_EQ(out.Frames().ItemCount(), run.frames);
+    TGIFSubImage& first = *out.Frames().ItemAt(0);
+    const TGIFColor shown = first.LocalColors().Entry(first.PixelAt(0, 0));
+    EXPECT_EQ(shown.Red % 51 == 0 && shown.Green % 51 == 0 && shown.Blue % 51 == 0, run.cube);
+  }
 }
 
 }  // namespace

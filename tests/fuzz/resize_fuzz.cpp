@@ -46,6 +46,15 @@ const Worker kWorkers[] = {
     {"in.gif", [](const std::string& path, const velto::WorkerSettings& s) {
        velto::RotateImageFile(path, 1, s.jpegQuality, s.outputPrefix);
      }},
+    // The GIF options: every frame composed, transformed and written again.
+    {"in.gif", [](const std::string& path, const velto::WorkerSettings& s) {
+       velto::WorkerSettings kept = s;
+       kept.gif = {true, true};
+       velto::ResizeGifQuality(path, kept);
+     }},
+    {"in.gif", [](const std::string& path, const velto::WorkerSettings& s) {
+       velto::RotateImageFile(path, 2, s.jpegQuality, s.outputPrefix, {true, false});
+     }},
 };
 
 }  // namespace

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GifCorpus.h"
 #include "app/koda.h"
 #include "app/koda_support.h"
 #include "gif/GIFImage.h"
@@ -26,11 +25,8 @@ namespace velto {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using testing::CorpusGifs;
+using testing::Outcome;
 
 // The quality grade as it was before it looked anything up: paint, resample, save.
 void ResizeByPainting(const std::string& source, const std::string& output, int target) {
@@ -45,30 +41,6 @@ void ResizeByPainting(const std::string& source, const std::string& output, int 
   koda::StretchWithFilter(painted, resized, koda::kLanczos3FilterIndex);
   gif.Assign(&resized);
   gif.SaveToFile(output);
-}
-
-// What a call left behind: the written bytes, or the message it failed with. Refusing a picture
-// too large for memory names the block that could not be had, which differs between the ways,
-// so numbers are left out.
-std::string Outcome(const std::function<void()>& call, const fs::path& written) {
-  try {
-    call();
-  } catch (const Exception& e) {
-    std::string message = e.Message();
-    std::erase_if(message, [](char c) { return c >= '0' && c <= '9'; });
-    return "failed: " + message;
-  }
-  return ReadFile(written);
-}
-
-std::vector<fs::path> CorpusGifs() {
-  std::vector<fs::path> files;
-  for (const char* suite : {"peterdn-gif-test-suite", "pygif-test-suite"})
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VELTO_CORPORA_DIR) / "gif" / suite))
-      if (entry.is_regular_file() && entry.path().extension() == ".gif" && entry.file_size() < 2'000'000)
-        files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // A single-frame GIF89a of 4x3 pixels over a global table of two colours. extra goes between
@@ -144,7 +116,7 @@ TEST(ResizeGifQualityLookup, WritesTheFileThatPaintingGives) {
       const fs::path expected = folder.Path() / "expected.gif";
       fs::remove(output);
       fs::remove(expected);
-      const std::string got = Outcome([&] { ResizeGifQuality(source.string(), {std::to_string(target), 0, 89, "mini-"}); }, output);
+      const std::string got = Outcome([&] { ResizeGifQuality(source.string(), {std::to_string(target), 0, 89, "mini-", {}}); }, output);
       const std::string want = Outcome([&] { ResizeByPainting(source.string(), expected.string(), target); }, expected);
       ASSERT_EQ(got, want);
     }

@@ -133,7 +133,7 @@ TEST(ResizeJpgQualityStreaming, WritesTheFileOfTheWholePicture) {
     SCOPED_TRACE(c.file);
     const fs::path source = folder.Path() / c.file;
     fs::copy_file(kJpegCorpus / c.file, source, fs::copy_options::overwrite_existing);
-    ResizeJpgQuality(source.string(), {std::to_string(c.target), c.filterIndex, 89, "mini-"});
+    ResizeJpgQuality(source.string(), {std::to_string(c.target), c.filterIndex, 89, "mini-", {}});
     const fs::path expected = folder.Path() / "expected.jpg";
     ResizeWhole(source.string(), expected.string(), c.target, c.filterIndex);
     const std::string got = ReadFile(folder.Path() / ("mini-" + std::string(c.file)));
@@ -187,7 +187,7 @@ TEST(ResizeJpgQualityStreaming, DecodeErrorIsTheLibrarysError) {
   }
   ASSERT_FALSE(wholeMessage.empty()) << "the file no longer fails to decode";
   try {
-    ResizeJpgQuality(source.string(), {"61", 5, 89, "mini-"});
+    ResizeJpgQuality(source.string(), {"61", 5, 89, "mini-", {}});
     ADD_FAILURE() << "no exception";
   } catch (const EJPEG& e) {
     EXPECT_EQ(e.Message(), wholeMessage);

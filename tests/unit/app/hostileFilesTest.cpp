@@ -30,6 +30,7 @@ struct DriverCommand {
   const char* reads;     // extension of the files it is given
   const char* prefix;    // before the name of an output, in prefix mode
   const char* appended;  // after it
+  bool gifOptions = false;  // the animation kept and the adaptive palette, which must fail alike
 };
 
 const DriverCommand kCommands[] = {
@@ -41,6 +42,8 @@ const DriverCommand kCommands[] = {
     {"resize", BatchCommand::MainResize, 1, ".jpg", "mini-", ""},
     {"resize-gif", BatchCommand::GifTabResize, 0, ".gif", "mini-", ""},
     {"resize-gif", BatchCommand::GifTabResize, 1, ".gif", "mini-", ""},
+    {"resize-gif", BatchCommand::GifTabResize, 0, ".gif", "mini-", "", true},
+    {"resize-gif", BatchCommand::GifTabResize, 1, ".gif", "mini-", "", true},
     {"resize-bmp", BatchCommand::BmpTabResize, 0, ".bmp", "mini-", ""},
     {"resize-bmp", BatchCommand::BmpTabResize, 1, ".bmp", "mini-", ""},
     {"resize-jpg", BatchCommand::JpgTabResize, 0, ".jpg", "mini-", ""},
@@ -73,7 +76,8 @@ TEST(HostileFiles, EachEndsTheBatchWithItsMessageOrIsResized) {
     for (const HostileFile& file : testing::HostileFiles()) {
       if (std::filesystem::path(file.name).extension() != c.reads) continue;
       if (file.kind == testing::HostileKind::Unreadable && !lockedIsUnreadable) continue;
-      SCOPED_TRACE(std::string(c.word) + " grade " + std::to_string(c.grade) + " " + file.name);
+      SCOPED_TRACE(std::string(c.word) + " grade " + std::to_string(c.grade) + (c.gifOptions ? " -a -p adaptive " : " ") +
+                   file.name);
       const std::string before = std::string("0-before") + c.reads, after = std::string("9-after") + c.reads;
       const auto output = [&](const std::string& name) { return c.prefix + name + c.appended; };
       for (const std::string& name : {before, file.name, after}) std::filesystem::remove(output(name));
@@ -84,6 +88,7 @@ TEST(HostileFiles, EachEndsTheBatchWithItsMessageOrIsResized) {
       controls.Edit5 = controls.Edit1 = controls.Edit2 = controls.Edit3 = std::to_string(kTarget);
       controls.TrackBar4 = controls.TrackBar1 = controls.TrackBar2 = controls.TrackBar3 = c.grade;
       controls.Radio1 = 0;
+      controls.KeepGifAnimation1 = controls.AdaptiveGifPalette1 = c.gifOptions;
       BatchState state;
       std::string message = "(none)";
       {

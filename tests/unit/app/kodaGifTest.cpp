@@ -173,7 +173,7 @@ std::vector<uint8_t> ResampleChannel(const std::vector<uint8_t>& src, int ws, in
 class GifWorkers : public ::testing::Test {
  protected:
   std::string Path(const std::string& name) const { return folder.File(name); }
-  WorkerSettings Settings(const std::string& size) const { return {size, 5, 89, "small-"}; }
+  WorkerSettings Settings(const std::string& size) const { return {size, 5, 89, "small-", {}}; }
   testing::TempDir folder;
   const std::vector<Rgb> colors{{200, 40, 120}, {20, 230, 90}, {125, 175, 25}, {0, 0, 0}};  // the third well inside its web-palette cell
 };

@@ -51,12 +51,12 @@ using Worker = void (*)(const std::string&, const WorkerSettings&);
 
 TEST_F(PhotoWorkers, EveryOrientationResizesUprightInBothGrades) {
   for (Worker worker : {ResizeJpgFast, ResizeJpgQuality}) {
-    worker(Fixture(1), {"28", 5, 89, "small-"});
+    worker(Fixture(1), {"28", 5, 89, "small-", {}});
     const auto reference = Stored(folder.File("small-orientation-1.jpg"));
     ASSERT_EQ(reference->Width(), 28);
     for (int tag = 2; tag <= 8; ++tag) {
       SCOPED_TRACE(tag);
-      worker(Fixture(tag), {"28", 5, 89, "small-"});
+      worker(Fixture(tag), {"28", 5, 89, "small-", {}});
       const std::string output = folder.File("small-orientation-" + std::to_string(tag) + ".jpg");
       const auto upright = Stored(output);
       ASSERT_EQ(upright->Width(), 28);
@@ -87,7 +87,7 @@ TEST_F(PhotoWorkers, RotationTurnsTheUprightPicture) {
 
 TEST_F(PhotoWorkers, SwitchedOffTheStoredPixelsAreResizedAndNothingIsCarried) {
   SetHonourPhotoMetadata(false);
-  ResizeJpgQuality(Fixture(6), {"28", 5, 89, "small-"});
+  ResizeJpgQuality(Fixture(6), {"28", 5, 89, "small-", {}});
   const std::string output = folder.File("small-orientation-6.jpg");
   const auto stored = Stored(output);
   EXPECT_EQ(stored->Width(), 12);

@@ -62,6 +62,21 @@ TEST_F(Reg, IntegersAreDecimalTextWithOneNul) {
   }
 }
 
+TEST_F(Reg, SwitchesAreOneOrZeroAndAnythingElseIsTheDefault) {
+  WriteRegSwitch(SettingsKey, "gifAnimation", true);
+  EXPECT_EQ(Stored("gifAnimation"), (RegistryValue{kRegSz, "1\0"s}));
+  EXPECT_TRUE(ReadRegSwitch(SettingsKey, "gifAnimation", false));
+  WriteRegSwitch(SettingsKey, "gifAnimation", false);
+  EXPECT_EQ(Stored("gifAnimation"), (RegistryValue{kRegSz, "0\0"s}));
+  EXPECT_FALSE(ReadRegSwitch(SettingsKey, "gifAnimation", true));
+  for (const std::string& text : {"2"s, "yes"s, ""s, " 1"s}) {
+    WriteRegString(SettingsKey, "gifAnimation", text);
+    EXPECT_TRUE(ReadRegSwitch(SettingsKey, "gifAnimation", true)) << text;
+    EXPECT_FALSE(ReadRegSwitch(SettingsKey, "gifAnimation", false)) << text;
+  }
+  EXPECT_TRUE(ReadRegSwitch(SettingsKey, "photoMetadata", true));
+}
+
 TEST_F(Reg, AbsentKeyOrValueGivesTheDefault) {
   EXPECT_EQ(ReadRegString(SettingsKey, "Recent1", "/home/x"), "/home/x");
   WriteRegString(SettingsKey, "pixels", "800");

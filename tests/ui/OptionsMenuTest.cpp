@@ -1,0 +1,177 @@
+// The options menu: where it stands and what it starts with, each switch stored under its own
+// value and read at the next start, the file-date item as the hidden options page's check box,
+// and what the switches do to a batch of an animated GIF and an EXIF-turned photo.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+
+#include "UiTestSupport.h"
+#include "app/koda.h"
+#include "app/reg.h"
+#include "app/ui/DirectoryListBox.h"
+#include "app/ui/FileListBox.h"
+#include "app/ui/MenuCaptions.h"
+#include "platform/graphics/Canvas.h"
+
+using namespace velto;
+using namespace velto::testing;
+
+namespace {
+
+// An animation of three whole frames, red, green and blue, in colours off the web cube.
+void WriteAnimation(const QString& path) {
+  TGIFImage gif;
+  gif.ReductionMethod = rdNone;  // each frame's one colour as it is
+  for (const TColor color : {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200)}) {
+    TBitmap frame;
+    frame.SetPixelFormat(pf24bit);
+    frame.SetSize(60, 40);
+    frame.Canvas().Brush.Color = color;
+    frame.Canvas().FillRect(frame.Canvas().ClipRect());
+    gif.AddFrame(frame);
+  }
+  gif.SaveToFile(path.toStdString());
+}
+
+struct GifLook {
+  int frames = 0;
+  bool onlyCubeColours = true;  // every colour of the first frame's table lies on the web cube
+};
+
+GifLook LookAt(const QString& path) {
+  GifLook look;
+  TGIFImage gif;
+  gif.LoadFromFile(path.toStdString());
+  look.frames = gif.Frames().ItemCount();
+  const TGIFColorMap& colours = gif.Frames().ItemAt(0)->LocalColors();
+  for (int i = 0; i < colours.EntryCount(); ++i) {
+    const TGIFColor& c = colours.Entry(i);
+    look.onlyCubeColours = look.onlyCubeColours && c.Red % 51 == 0 && c.Green % 51 == 0 && c.Blue % 51 == 0;
+  }
+  return look;
+}
+
+}  // namespace
+
+class OptionsMenuTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<UiSandbox> sandbox_;
+
+  static std::string Stored(const char* name) { return PeekRegString(SettingsKey, name, "<absent>"); }
+  static QAction* ItemNamed(TForm1& form, const QString& name) { return form.findChild<QAction*>(name); }
+
+ private slots:
+  void init() { sandbox_ = std::make_unique<UiSandbox>(); }
+  void cleanup() {
+    sandbox_.reset();
+    SetHonourPhotoMetadata(true);  // the process's setting, as the next test starts it
+  }
+
+  void standsBetweenFileAndHelpWithItsDefaults() {
+    TForm1 form;
+    QVERIFY(Start(form));
+    QStringList menus;
+    for (const QAction* menu : form.MainMenu2->actions()) menus << menu->text();
+    QCOMPARE(menus, (QStringList{"文件", "选项", "帮助"}));
+    QStringList items;
+    QList<bool> checked;
+    for (const QAction* item : form.Options1->actions()) {
+      items << Caption(item);
+      QVERIFY(item->isCheckable());
+      checked << item->isChecked();
+    }
+    QCOMPARE(items, (QStringList{"保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息", "保留文件日期"}));
+    QCOMPARE(checked, (QList<bool>{false, false, true, false}));
+    QVERIFY(!form.CheckBox1->isChecked());
+    // Starting stores nothing of its own.
+    for (const char* value : {"gifAnimation", "gifPalette", "photoMetadata", "keepDate"})
+      QCOMPARE(Stored(value), std::string("<absent>"));
+  }
+
+  void eachSwitchIsStoredAndReadAtStart_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("initially");
+    QTest::newRow("animation") << "KeepGifAnimation1" << "gifAnimation" << false;
+    QTest::newRow("palette") << "AdaptiveGifPalette1" << "gifPalette" << false;
+    QTest::newRow("photos") << "PhotoMetadata1" << "photoMetadata" << true;
+    QTest::newRow("dates") << "KeepFileDate1" << "keepDate" << false;
+  }
+  void eachSwitchIsStoredAndReadAtStart() {
+    QFETCH(QString, item);
+    QFETCH(QString, value);
+    QFETCH(bool, initially);
+    const std::string name = value.toStdString();
+    for (const bool expected : {!initially, initially}) {
+      {
+        TForm1 form;
+        QVERIFY(Start(form));
+        QAction* action = ItemNamed(form, item);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(action->isChecked(), expected);
+        QCOMPARE(Stored(name.c_str()), std::string(expected ? "1" : "0"));
+        form.close();
+      }
+      TForm1 again;
+      QVERIFY(Start(again));
+      QCOMPARE(ItemNamed(again, item)->isChecked(), expected);
+      if (item == "KeepFileDate1") QCOMPARE(again.CheckBox1->isChecked(), expected);
+    }
+  }
+
+  void theFileDateItemShowsTheHiddenCheckBox() {
+    TForm1 form;
+    QVERIFY(Start(form));
+    form.KeepFileDate1Click();
+    QVERIFY(form.CheckBox1->isChecked());
+    form.CheckBox1->setChecked(false);
+    QVERIFY(!form.KeepFileDate1->isChecked());
+    QCOMPARE(Stored("keepDate"), std::string("0"));
+  }
+
+  void switchesChangeWhatABatchWrites_data() {
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("as the window starts") << false;
+    QTest::newRow("every switch turned") << true;
+  }
+  void switchesChangeWhatABatchWrites() {
+    QFETCH(bool, switched);
+    const QString folder = sandbox_->Folder("photos");
+    WriteAnimation(folder + "/a.gif");
+    // Stored 24 x 56 with EXIF Orientation 6: 56 x 24 seen upright.
+    QVERIFY(QFile::copy(VELTO_TEST_DATA_DIR "/orientation/orientation-6.jpg", folder + "/o.jpg"));
+    const QDateTime past(QDate(2001, 2, 3), QTime(4, 5, 6));
+    SetModified(folder + "/o.jpg", past);
+    {
+      // Switched in one run, used in the next: the batch runs on what was read at start.
+      TForm1 form;
+      QVERIFY(Start(form));
+      if (switched)
+        for (QAction* item : form.Options1->actions()) item->trigger();
+      form.close();
+    }
+    TForm1 form;
+    QVERIFY(Start(form));
+    form.DirectoryListBox10->SetDirectory(folder);
+    form.FileListBox10->selectAll();
+    form.Edit5->setText("28");
+    form.Button14Click();
+
+    const GifLook gif = LookAt(folder + "/resized/a.gif");
+    QCOMPARE(gif.frames, switched ? 3 : 1);
+    QCOMPARE(gif.onlyCubeColours, !switched);
+    QCOMPARE(ImageSize(folder + "/resized/o.jpg"), switched ? QSize(12, 28) : QSize(28, 12));
+    QCOMPARE(QFileInfo(folder + "/resized/o.jpg").lastModified() == past, switched);
+  }
+};
+
+VELTO_UI_TEST_MAIN(OptionsMenuTest)
+#include "OptionsMenuTest.moc"
