@@ -42,13 +42,6 @@ FrameControl ControlOf(const TGIFSubImage& frame) {
   return {control->FrameDelay(), control->DisposalMethod(), control->UserInputFlag()};
 }
 
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return Rect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom));
-}
-
 // Every frame costs a transform of the whole picture, however small the frame. A small file can
 // declare a large screen and thousands of tiny frames, so the work is bounded: by as many pixels
 // as the largest block of 24-bit pixels the program takes, or, for a large animation, by a
@@ -92,7 +85,8 @@ void WriteAnimation(TGIFImage& gif, PictureTransform& transform, bool adaptivePa
       // of the frame written before stays the one a decoder applies next.
       if (frame.IsEmpty() || placed.IsEmpty()) continue;
       TRect area = IntersectRect(transform.Footprint(placed), screen);
-      if (previousDisposal == kDisposeBackground || previousDisposal == kDisposePrevious) area = Union(area, previous);
+      if (previousDisposal == kDisposeBackground || previousDisposal == kDisposePrevious)
+        area = UnionRect(area, previous);
       // A change too small to reach any output pixel (the fast grade drops source pixels) still
       // gives the frame a pixel, so that its delay and disposal stay.
       if (area.IsEmpty()) area = Rect(0, 0, 1, 1);

@@ -28,6 +28,12 @@ inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { re
 inline TRect IntersectRect(const TRect& a, const TRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline TRect UnionRect(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 
 // Red in the low byte, green in the next, blue in the third; the top byte selects special values.
 using TColor = int32_t;
