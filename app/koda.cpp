@@ -13,6 +13,7 @@
 #include "platform/core/StringUtils.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/StretchBlt.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "resample/resample.h"
 #include "rotate/FlipReverseRotateLibrary.h"
@@ -99,7 +100,15 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   TJPEGImage jpeg;
   LoadJpeg(jpeg, name);
   auto bitmap = NewBitmap(ScaledSize(jpeg.Width(), jpeg.Height(), target));
-  bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
+  // Drawing takes only the rows under the target rows' centres: the picture is decoded a strip at
+  // a time, those rows kept and the rest dropped, and it never exists whole. A picture whose rows
+  // cannot be had that way is decoded whole and drawn.
+  if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
+    koda::JpegRows rows(*reader);
+    StretchNearest(rows, bitmap->Image());
+  } else {
+    bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
+  }
   SaveJpeg(jpeg, *bitmap, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/StretchBlt.h"
 #include "platform/jpeg/JPEGImage.h"
 
 namespace velto {
@@ -20,14 +21,13 @@ using koda::StretchWithFilter;
 
 namespace {
 
-// A frame's pixels in the colours painting gives them, made a strip at a time as the resampler
-// reads them.
+// A frame's pixels in the colours painting gives them, made a strip at a time as they are read.
 class PaintedGifRows final : public RowSource {
  public:
   explicit PaintedGifRows(TGIFSubImage& frame) : frame_(frame), colors_(PaintedColors(frame)) {}
   int Width() const override { return frame_.Width(); }
   int Height() const override { return frame_.Height(); }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     for (int i = 0; i < count; ++i, rows += stride) {
       const uint8_t* indices = frame_.RowPointer(next_++);
       uint8_t* bgr = rows;
@@ -39,6 +39,7 @@ class PaintedGifRows final : public RowSource {
       }
     }
   }
+  void SkipRows(int count) override { next_ += count; }
 
  private:
   TGIFSubImage& frame_;
@@ -70,7 +71,14 @@ void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);
   const std::unique_ptr<TBitmap> bitmap = NewBitmap(ScaledSize(gif.Width(), gif.Height(), target));
-  bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), gif);
+  // Where painting is a colour lookup, the picked pixels are looked up directly instead of
+  // drawn from a painted copy of the whole picture.
+  if (TGIFSubImage* frame = FramePaintedByLookup(gif)) {
+    PaintedGifRows rows(*frame);
+    StretchNearest(rows, bitmap->Image());
+  } else {
+    bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), gif);
+  }
   UseGifPalette(gif, settings.gif);
   gif.Assign(bitmap.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));

@@ -39,8 +39,8 @@ class JpegRows final : public RowSource {
   explicit JpegRows(TJPEGRowReader& reader) : reader_(reader) {}
   int Width() const override { return reader_.Width(); }
   int Height() const override { return reader_.Height(); }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
-    reader_.ReadRows(rows, static_cast<ptrdiff_t>(stride), count);
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
+    reader_.ReadRows(rows, stride, count);
   }
 
  private:

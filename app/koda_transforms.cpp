@@ -67,7 +67,7 @@ class CoverageRows final : public RowSource {
   explicit CoverageRows(const Dib& coverage) : coverage_(coverage) {}
   int Width() const override { return coverage_.width; }
   int Height() const override { return coverage_.height; }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     for (int i = 0; i < count; ++i, rows += stride) {
       const uint8_t* values = coverage_.Row(next_++);
       for (int x = 0; x < coverage_.width; ++x) rows[3 * x] = rows[3 * x + 1] = rows[3 * x + 2] = values[x];

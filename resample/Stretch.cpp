@@ -72,18 +72,24 @@ SourceStrips::SourceStrips(RowSource& source) : source_(&source), width_(source.
 size_t SourceStrips::BufferRowBytes() const { return bitmap_ ? 0 : kPixelBytes * size_t(std::max(width_, 0)); }
 
 SourceStrips::Strip SourceStrips::Take(int maxRows, uint8_t* buffer) {
-  const int first = next_;
-  const int count = std::min(maxRows, height_ - first);
-  if (count <= 0) return {first, 0, nullptr, 0};
-  next_ = first + count;
+  const int count = std::min(maxRows, height_ - taken_);
+  if (count <= 0) return {height_, 0, nullptr, 0};
+  const bool bottomUp = source_ && source_->RowOrder() == RowSource::Order::BottomUp;
+  const int first = bottomUp ? height_ - taken_ - count : taken_;
+  taken_ += count;
   if (bitmap_) return {first, count, bitmap_->ScanLine(first), bitmap_->RowBytes()};
+  const size_t rowBytes = BufferRowBytes();
   try {
-    source_->ReadRows(buffer, BufferRowBytes(), count);
+    // A source that starts at the bottom fills the strip from its last row up.
+    if (bottomUp)
+      source_->ReadRows(buffer + size_t(count - 1) * rowBytes, -ptrdiff_t(rowBytes), count);
+    else
+      source_->ReadRows(buffer, ptrdiff_t(rowBytes), count);
   } catch (...) {
-    next_ = height_;
+    taken_ = height_;
     throw;
   }
-  return {first, count, buffer, BufferRowBytes()};
+  return {first, count, buffer, rowBytes};
 }
 
 StretchPath StretchPathFromEnvironment() {

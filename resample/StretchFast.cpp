@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -10,6 +11,7 @@
 #include "resample/Parallel.h"
 #include "resample/SimdPasses.h"
 #include "resample/StretchPaths.h"
+#include "resample/StripRing.h"
 
 // The fast path: float sums vectorised (SimdPasses.h), each byte checked against the list's
 // trusted distance and taken from the reference where the float sum cannot settle it, spread
@@ -72,30 +74,133 @@ uint64_t ScratchBytes(const std::vector<SourceSpan>& spans, int lanes) {
   return (3 * widest + kWidestStepValues) * uint64_t(lanes) * sizeof(float);
 }
 
-// The fast path's memory in one block: the work raster, then for each worker of the horizontal
-// pass its rows as floats and its strip of source rows. Every byte is written before it is read,
-// so nothing is cleared; each part starts on a cache line of its own.
+// The fast path's memory in one block: the work raster, then the buffers source strips are made
+// into. Every byte is written before it is read, so nothing is cleared; each buffer starts on a
+// cache line of its own.
 class FastPathMemory {
  public:
-  FastPathMemory(const StretchPlan& plan, int workers, uint64_t scratchBytes, uint64_t bufferBytes)
+  FastPathMemory(const StretchPlan& plan, int buffers, uint64_t bufferBytes)
       : workBytes_(Line(CheckedAllocationSize(uint64_t(plan.srcHeight), 3 * uint64_t(plan.dstWidth)))),
-        scratchBytes_(Line(scratchBytes)),
         bufferBytes_(Line(bufferBytes)),
-        block_(workBytes_ + CheckedAllocationSize(uint64_t(workers), scratchBytes_ + bufferBytes_)) {}
+        block_(workBytes_ + CheckedAllocationSize(uint64_t(buffers), bufferBytes_)) {}
 
   uint8_t* Work() const { return block_.Data(); }
-  float* Scratch(int worker) const { return reinterpret_cast<float*>(Worker(worker)); }
-  uint8_t* Buffer(int worker) const { return Worker(worker) + scratchBytes_; }
+  uint8_t* Buffer(int index) const { return Buffers() + uint64_t(index) * bufferBytes_; }
+  uint8_t* Buffers() const { return block_.Data() + workBytes_; }
+  uint64_t BufferBytes() const { return bufferBytes_; }
 
  private:
   static uint64_t Line(uint64_t bytes) { return (bytes + 63) & ~uint64_t(63); }
-  uint8_t* Worker(int worker) const {
-    return block_.Data() + workBytes_ + uint64_t(worker) * (scratchBytes_ + bufferBytes_);
-  }
 
-  uint64_t workBytes_, scratchBytes_, bufferBytes_;
+  uint64_t workBytes_, bufferBytes_;
   HugePageBlock block_;
 };
+
+// What every worker of the horizontal pass shares.
+struct HorizontalPlan {
+  const StretchPlan& plan;
+  const SimdPasses& passes;
+  int stripRows;
+  size_t workStride;
+};
+
+// The horizontal pass over one axis's tables, each worker with floats of its own.
+class HorizontalFilter {
+ public:
+  HorizontalFilter(const HorizontalPlan& h, std::shared_ptr<const AxisTables> axis)
+      : h_(h), axis_(std::move(axis)), spans_(SourceSpans(axis_->lists, kSpanTargets)) {}
+
+  double MultiplyAdds() const { return 3.0 * h_.plan.srcHeight * double(axis_->lists.Starts()[h_.plan.dstWidth]); }
+  std::vector<float> Scratch() const { return std::vector<float>(ScratchBytes(spans_, h_.passes.lanes) / sizeof(float)); }
+
+  void Filter(const SourceStrips::Strip& strip, float* scratch, uint8_t* work) const {
+    const ContributorLists& columns = axis_->lists;
+    h_.passes.horizontal({strip.rows, strip.stride, h_.plan.srcWidth, 0, strip.count, columns.Items(),
+                          columns.Starts(), axis_->trusted.data(), spans_.data(), kSpanTargets, h_.plan.dstWidth,
+                          scratch, work + size_t(strip.first) * h_.workStride, h_.workStride});
+  }
+
+ private:
+  const HorizontalPlan& h_;
+  std::shared_ptr<const AxisTables> axis_;
+  std::vector<SourceSpan> spans_;
+};
+
+size_t StripCount(const StretchPlan& plan, int stripRows) {
+  return (size_t(plan.srcHeight) + size_t(stripRows) - 1) / size_t(stripRows);
+}
+
+// Each worker takes the next strip (a bitmap's own rows, or a source's rows made into the
+// worker's buffer), then filters it while another takes the one after.
+std::unique_ptr<FastPathMemory> HorizontalInTurns(SourceStrips& src, const HorizontalPlan& h, int threads) {
+  const HorizontalFilter filter(h, Axis(h.plan.xscale, h.plan.dstWidth, h.plan.srcWidth, h.plan, threads));
+  const int workers = PartsFor(threads, filter.MultiplyAdds(), kMinMultiplyAddsPerPart, StripCount(h.plan, h.stripRows));
+  auto memory = std::make_unique<FastPathMemory>(h.plan, workers,
+                                                 CheckedAllocationSize(uint64_t(h.stripRows), src.BufferRowBytes()));
+  std::mutex taking;
+  RunParts(workers, [&](int worker) {
+    std::vector<float> scratch = filter.Scratch();
+    for (;;) {
+      SourceStrips::Strip strip;
+      {
+        const std::lock_guard<std::mutex> lock(taking);
+        strip = src.Take(h.stripRows, memory->Buffer(worker));
+      }
+      if (strip.count == 0) return;
+      filter.Filter(strip, scratch.data(), memory->Work());
+    }
+  });
+  return memory;
+}
+
+// Strips a source makes, each filled by the maker well before a filter reaches it.
+constexpr int kRingSlots = 8;
+
+// The source makes its strips on the calling thread while the other threads build the tables and
+// filter; whichever filter finds no strip waiting builds the vertical pass's tables meanwhile,
+// the first time.
+std::unique_ptr<FastPathMemory> HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& h, int threads,
+                                                       std::shared_ptr<const AxisTables>& rowsAxis) {
+  auto memory = std::make_unique<FastPathMemory>(h.plan, kRingSlots,
+                                                 CheckedAllocationSize(uint64_t(h.stripRows), src.BufferRowBytes()));
+  StripRing ring(src, h.stripRows, kRingSlots, memory->Buffers(), memory->BufferBytes());
+  std::once_flag columnsOnce, rowsOnce;
+  std::unique_ptr<HorizontalFilter> filter;
+  const auto columns = [&]() -> const HorizontalFilter& {
+    std::call_once(columnsOnce, [&] {
+      filter = std::make_unique<HorizontalFilter>(h, Axis(h.plan.xscale, h.plan.dstWidth, h.plan.srcWidth, h.plan, 1));
+    });
+    return *filter;
+  };
+  std::atomic<bool> rowsBuilt{false};
+  const auto buildRows = [&] {
+    std::call_once(rowsOnce, [&] { rowsAxis = Axis(h.plan.yscale, h.plan.dstHeight, h.plan.srcHeight, h.plan, 1); });
+    rowsBuilt = true;
+  };
+  RunParts(threads, [&](int part) {
+    if (part == 0) {
+      std::vector<float> scratch;
+      return ring.Make([&](const StripRing::Made& made) {
+        if (scratch.empty()) scratch = columns().Scratch();
+        columns().Filter(made.strip, scratch.data(), memory->Work());
+      });
+    }
+    try {
+      std::vector<float> scratch = columns().Scratch();
+      for (;;) {
+        if (!rowsBuilt && !ring.Waiting()) buildRows();
+        const StripRing::Made made = ring.Next();
+        if (made.strip.count == 0) return;
+        columns().Filter(made.strip, scratch.data(), memory->Work());
+        ring.Done(made.slot);
+      }
+    } catch (...) {
+      ring.Stop();
+      throw;
+    }
+  });
+  return memory;
+}
 
 }  // namespace
 
@@ -115,35 +220,15 @@ void StretchFast(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, SimdL
   const SimdPasses passes = PassesFor(level);
   const size_t workStride = size_t(3) * size_t(plan.dstWidth);
   uint8_t* const dstPixels = dst.ScanLine(0);
-  std::unique_ptr<FastPathMemory> memory;
-  {
-    const std::shared_ptr<const AxisTables> axis = Axis(plan.xscale, plan.dstWidth, plan.srcWidth, plan, threads);
-    const ContributorLists& columns = axis->lists;
-    const std::vector<SourceSpan> spans = SourceSpans(columns, kSpanTargets);
-    const double multiplyAdds = 3.0 * plan.srcHeight * double(columns.Starts()[plan.dstWidth]);
-    const int stripRows = StripRows(passes.lanes);
-    const size_t strips = (size_t(plan.srcHeight) + size_t(stripRows) - 1) / size_t(stripRows);
-    const int workers = PartsFor(threads, multiplyAdds, kMinMultiplyAddsPerPart, strips);
-    memory = std::make_unique<FastPathMemory>(plan, workers, ScratchBytes(spans, passes.lanes),
-                                              CheckedAllocationSize(uint64_t(stripRows), src.BufferRowBytes()));
-    // Each worker takes the next strip, then filters it while another takes the one after.
-    std::mutex taking;
-    RunParts(workers, [&](int worker) {
-      for (;;) {
-        SourceStrips::Strip strip;
-        {
-          const std::lock_guard<std::mutex> lock(taking);
-          strip = src.Take(stripRows, memory->Buffer(worker));
-        }
-        if (strip.count == 0) return;
-        passes.horizontal({strip.rows, strip.stride, plan.srcWidth, 0, strip.count, columns.Items(), columns.Starts(),
-                           axis->trusted.data(), spans.data(), kSpanTargets, plan.dstWidth, memory->Scratch(worker),
-                           memory->Work() + size_t(strip.first) * workStride, workStride});
-      }
-    });
-  }
+  const HorizontalPlan h{plan, passes, StripRows(passes.lanes), workStride};
+  // A source that makes its rows (a decoder) gets a thread of its own once there are cores and
+  // strips enough to keep it busy; a bitmap's rows are there already.
+  const bool making = src.BufferRowBytes() > 0 && threads >= 2 && StripCount(plan, h.stripRows) >= 4;
+  std::shared_ptr<const AxisTables> axis;
+  const std::unique_ptr<FastPathMemory> memory =
+      making ? HorizontalBesideMaking(src, h, threads, axis) : HorizontalInTurns(src, h, threads);
   const uint8_t* const work = memory->Work();
-  const std::shared_ptr<const AxisTables> axis = Axis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
+  if (!axis) axis = Axis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
   const ContributorLists& rows = axis->lists;
   const double multiplyAdds = double(workStride) * double(rows.Starts()[plan.dstHeight]);
   // Whole target columns of this many bytes, a multiple of the passes' widest step.

@@ -21,8 +21,8 @@ struct StretchPlan {
   float support;
 };
 
-// The source as the horizontal pass takes it: strips of consecutive rows, top to bottom, each
-// row once. A 24-bit bitmap lends its own rows; a RowSource writes its rows into the buffer of
+// The source as the horizontal pass takes it: strips of consecutive rows, each row once, from the
+// top down (or from the bottom up, for a RowSource that makes its rows in that order). A 24-bit bitmap lends its own rows; a RowSource writes its rows into the buffer of
 // whoever takes the strip, so only the strips being filtered exist.
 class SourceStrips {
  public:
@@ -49,7 +49,7 @@ class SourceStrips {
   const TBitmap* bitmap_ = nullptr;
   RowSource* source_ = nullptr;
   int width_, height_;
-  int next_ = 0;  // first row not taken yet
+  int taken_ = 0;  // rows taken so far
 };
 
 void StretchReference(SourceStrips& src, TBitmap& dst, const StretchPlan& plan);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics/RowSource.h"
+
 namespace velto {
 
 class TBitmap;
@@ -40,19 +42,6 @@ extern const std::array<FilterEntry, kFilterCount> FilterTable;
 // in place, dst to src's format. Raises Exception "源位图太小！" for a source without pixels and
 // "目标位图太小！" for a target without pixels, before anything is allocated.
 void Stretch(TBitmap& src, TBitmap& dst, FilterKernel kernel, float support);
-
-// A source picture made as it is read, top to bottom a strip of rows at a time (a JPEG decoded
-// strip by strip), so that it never has to be whole in memory.
-class RowSource {
- public:
-  virtual ~RowSource() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // Writes the next count rows, 3 bytes per pixel in blue-green-red order, at rows, stride bytes
-  // apart. Called once for every row, in order, perhaps on other threads but never on two at
-  // once; after it has thrown it is not called again.
-  virtual void ReadRows(uint8_t* rows, size_t stride, int count) = 0;
-};
 
 // Stretch of the picture src makes: the same bytes as from a bitmap holding its rows, with the
 // same checks, while only a few strips of the source are in memory at any time.

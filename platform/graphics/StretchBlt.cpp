@@ -75,4 +75,30 @@ void StretchBlt(Dib& dest, const TRect& destRect, const Dib& src, const TRect& s
   }
 }
 
+void StretchNearest(RowSource& source, Dib& dest) {
+  const int32_t width = source.Width(), height = source.Height();
+  if (dest.Empty() || width <= 0 || height <= 0) return;
+  const std::vector<int32_t> xs = SampleMap(0, dest.width, 0, dest.width, 0, width, width);
+  const std::vector<int32_t> ys = SampleMap(0, dest.height, 0, dest.height, 0, height, height);
+  const bool bottomUp = source.RowOrder() == RowSource::Order::BottomUp;
+  std::vector<uint8_t> bgr(3 * static_cast<size_t>(width));
+  int32_t taken = 0;  // rows read or skipped, in the source's order
+  int32_t held = -1;  // the source row in bgr
+  PixelWriter writer(dest);
+  // Target rows in the source's order, so that the picked source rows come in it too.
+  for (int32_t k = 0; k < dest.height; ++k) {
+    const int32_t j = bottomUp ? dest.height - 1 - k : k;
+    const int32_t sy = ys[static_cast<size_t>(j)];
+    if (sy != held) {
+      const int32_t position = bottomUp ? height - 1 - sy : sy;
+      source.SkipRows(position - taken);
+      source.ReadRows(bgr.data(), 3 * static_cast<ptrdiff_t>(width), 1);
+      taken = position + 1;
+      held = sy;
+    }
+    uint8_t* out = dest.Row(j);
+    for (size_t i = 0; i < xs.size(); ++i) writer.Put(out, static_cast<int32_t>(i), &bgr[3 * static_cast<size_t>(xs[i])]);
+  }
+}
+
 }  // namespace velto

@@ -1,6 +1,6 @@
-// The GIF quality grade reads a picture's rows straight from its indices wherever painting it is
-// only a colour lookup. On every GIF of the conformance suites, and on a few made to sit on
-// either side of that rule, the written file must be the one painting the picture first gives.
+// Both GIF grades read a picture's rows straight from its indices wherever painting it is only a
+// colour lookup. On every GIF of the conformance suites, and on a few made to sit on either side
+// of that rule, the written file must be the one painting the picture first gives.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,18 @@ void ResizeByPainting(const std::string& source, const std::string& output, int 
   gif.SaveToFile(output);
 }
 
+// The fast grade as it was before it looked anything up: draw the picture at the target's size.
+void DrawByPainting(const std::string& source, const std::string& output, int target) {
+  TGIFImage gif;
+  gif.LoadFromFile(source);
+  const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
+  TBitmap drawn;
+  drawn.SetSize(size.width, size.height);
+  drawn.Canvas().StretchDraw(drawn.Canvas().ClipRect(), gif);
+  gif.Assign(&drawn);
+  gif.SaveToFile(output);
+}
+
 // A single-frame GIF89a of 4x3 pixels over a global table of two colours. extra goes between
 // the table and the image (a control block, say); left/top place the image.
 std::string SmallGif(const std::string& extra, int left, int top, int width, int height, uint8_t index) {
@@ -77,7 +89,7 @@ std::string SmallGif(const std::string& extra, int left, int top, int width, int
   return gif;
 }
 
-TEST(ResizeGifQualityLookup, WritesTheFileThatPaintingGives) {
+TEST(ResizeGifLookup, BothGradesWriteTheFileThatPaintingGives) {
   const testing::TempDir folder;
   std::vector<fs::path> sources = CorpusGifs();
   ASSERT_GT(sources.size(), 50u);
@@ -110,15 +122,21 @@ TEST(ResizeGifQualityLookup, WritesTheFileThatPaintingGives) {
     } catch (const Exception&) {
       // A file that does not load fails the same way on both sides, below.
     }
-    for (const int target : {std::max(1, longer * 2 / 3), longer + 5}) {
+    for (const int target : {1, 2, 3, 17, std::max(1, longer * 2 / 3), longer + 5}) {
       SCOPED_TRACE(target);
       const fs::path output = folder.Path() / "mini-source.gif";
       const fs::path expected = folder.Path() / "expected.gif";
       fs::remove(output);
       fs::remove(expected);
-      const std::string got = Outcome([&] { ResizeGifQuality(source.string(), {std::to_string(target), 0, 89, "mini-", {}}); }, output);
+      const WorkerSettings settings{std::to_string(target), 0, 89, "mini-", {}};
+      const std::string got = Outcome([&] { ResizeGifQuality(source.string(), settings); }, output);
       const std::string want = Outcome([&] { ResizeByPainting(source.string(), expected.string(), target); }, expected);
-      ASSERT_EQ(got, want);
+      ASSERT_EQ(got, want) << "quality grade";
+      fs::remove(output);
+      fs::remove(expected);
+      const std::string gotFast = Outcome([&] { ResizeGifFast(source.string(), settings); }, output);
+      const std::string wantFast = Outcome([&] { DrawByPainting(source.string(), expected.string(), target); }, expected);
+      ASSERT_EQ(gotFast, wantFast) << "fast grade";
     }
   }
   // Both ways were taken, by the corpus and by the pictures made for it.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,10 @@
 
 #include "app/koda.h"
 #include "app/koda_support.h"
+#include "tests/unit/app/GifCorpus.h"
 #include "tests/unit/resample/ResampleTestSupport.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "resample/StretchPaths.h"
 #include "resample/resample.h"
@@ -139,6 +142,46 @@ TEST(ResizeJpgQualityStreaming, WritesTheFileOfTheWholePicture) {
     const std::string got = ReadFile(folder.Path() / ("mini-" + std::string(c.file)));
     EXPECT_FALSE(got.empty());
     EXPECT_TRUE(got == ReadFile(expected)) << "the outputs differ";
+  }
+}
+
+// What the fast grade did before it streamed: decode the whole picture and draw it.
+void DrawWhole(const std::string& source, const std::string& output, int target) {
+  TJPEGImage jpeg;
+  koda::LoadJpeg(jpeg, source);
+  TBitmap drawn;
+  const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
+  drawn.SetSize(size.width, size.height);
+  drawn.Canvas().StretchDraw(drawn.Canvas().ClipRect(), jpeg);
+  koda::SaveJpeg(jpeg, drawn, 89, output);
+}
+
+// The fast grade writes the file the whole picture drawn gives, or fails with its message: every
+// JPEG of the suites and the EXIF-oriented ones, to 1, 2, 3, 17 and 1031 pixels.
+TEST(ResizeJpgFastStreaming, WritesTheFileOfTheWholePictureDrawn) {
+  const testing::TempDir folder;
+  std::vector<fs::path> sources;
+  for (const fs::path& dir : {kJpegCorpus, kJpegCorpus.parent_path() / "jpegsuite",
+                             kJpegCorpus.parent_path() / "libjpeg-turbo-testimages", fs::path(VELTO_TEST_DATA_DIR) / "orientation"})
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.path().extension() == ".jpg") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  ASSERT_GT(sources.size(), 100u);
+  for (const fs::path& original : sources) {
+    SCOPED_TRACE(original.string());
+    const fs::path source = folder.Path() / "source.jpg";
+    fs::copy_file(original, source, fs::copy_options::overwrite_existing);
+    for (const int target : {1, 2, 3, 17, 1031}) {
+      SCOPED_TRACE(target);
+      const fs::path output = folder.Path() / "mini-source.jpg";
+      const fs::path expected = folder.Path() / "expected.jpg";
+      fs::remove(output);
+      fs::remove(expected);
+      const std::string got =
+          testing::Outcome([&] { ResizeJpgFast(source.string(), {std::to_string(target), 5, 89, "mini-", {}}); }, output);
+      const std::string want = testing::Outcome([&] { DrawWhole(source.string(), expected.string(), target); }, expected);
+      ASSERT_TRUE(got == want) << got.substr(0, 80) << " instead of " << want.substr(0, 80);
+    }
   }
 }
 

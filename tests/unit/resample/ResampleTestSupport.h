@@ -94,34 +94,47 @@ inline const char* LevelName(SimdLevel level) {
   return level == SimdLevel::Avx512 ? "Avx512" : level == SimdLevel::Avx2 ? "Avx2" : "Sse2";
 }
 
-// A bitmap's rows handed out as a picture made while it is read. It fails the test when rows
-// are asked for out of order, twice, past the bottom, by two threads at once or after it threw;
-// failAtRow makes the read that reaches that row throw.
+// A bitmap's rows handed out as a picture made while it is read, from the top or from the
+// bottom. It fails the test when rows are asked for out of order, twice, past the end, by two
+// threads at once or after it threw; failAtRow makes the read that reaches that row throw.
 class BitmapRows final : public RowSource {
  public:
-  explicit BitmapRows(const TBitmap& bitmap, int failAtRow = -1) : bitmap_(bitmap), failAtRow_(failAtRow) {}
+  explicit BitmapRows(const TBitmap& bitmap, int failAtRow = -1, Order order = Order::TopDown)
+      : bitmap_(bitmap), failAtRow_(failAtRow), order_(order) {}
 
   int Width() const override { return bitmap_.Width(); }
   int Height() const override { return bitmap_.Height(); }
-  void ReadRows(uint8_t* rows, size_t stride, int count) override {
+  Order RowOrder() const override { return order_; }
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     EXPECT_FALSE(reading_.exchange(true)) << "two reads at once";
     EXPECT_FALSE(failed_) << "read again after a failure";
     EXPECT_GT(count, 0);
-    EXPECT_LE(next_ + count, Height()) << "read past the bottom";
-    const bool fail = failAtRow_ >= next_ && failAtRow_ < next_ + count;
-    for (int r = 0; r < count && !fail && next_ + r < Height(); ++r)
-      std::memcpy(rows + stride * size_t(r), bitmap_.ScanLine(next_ + r), 3 * size_t(Width()));
-    if (!fail) next_ += count;
+    EXPECT_LE(next_ + count, Height()) << "read past the end";
+    bool fail = false;
+    for (int r = 0; r < count && next_ < Height(); ++r, ++next_) {
+      const int y = order_ == Order::TopDown ? next_ : Height() - 1 - next_;
+      if ((fail = y == failAtRow_)) break;
+      std::memcpy(rows + stride * r, bitmap_.ScanLine(y), 3 * size_t(Width()));
+      ++read_;
+    }
     failed_ = fail;
     reading_ = false;
     if (fail) throw std::runtime_error("row source failed");
   }
-  int RowsRead() const { return next_; }
+  void SkipRows(int count) override {
+    EXPECT_GE(count, 0);
+    EXPECT_LE(next_ + count, Height()) << "skipped past the end";
+    next_ += count;
+  }
+  // Rows read (not skipped) so far.
+  int RowsRead() const { return read_; }
 
  private:
   const TBitmap& bitmap_;
   int failAtRow_;
-  int next_ = 0;
+  Order order_;
+  int next_ = 0;  // rows read or skipped, in the source's order
+  int read_ = 0;
   bool failed_ = false;
   std::atomic<bool> reading_{false};
 };

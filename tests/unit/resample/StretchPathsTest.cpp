@@ -57,9 +57,9 @@ TEST_P(FastPathTest, SameBytesAsTheReference) {
     const std::vector<uint8_t> want = Bytes(*expected);
 
     auto streamed = MakeTarget(c.dstWidth, c.dstHeight);
-    BitmapRows referenceRows(*src);
+    BitmapRows referenceRows(*src, -1, RowSource::Order::BottomUp);
     StretchWith(referenceRows, *streamed, e.Kernel, e.Support, reference);
-    EXPECT_EQ(Differences(Bytes(*streamed), want), "") << "reference, read a strip at a time";
+    EXPECT_EQ(Differences(Bytes(*streamed), want), "") << "reference, read a strip at a time from the bottom";
     EXPECT_EQ(referenceRows.RowsRead(), c.srcHeight);
 
     for (const StretchOptions& fast : FastPaths()) {
@@ -69,11 +69,14 @@ TEST_P(FastPathTest, SameBytesAsTheReference) {
       StretchWith(*src, *dst, e.Kernel, e.Support, fast);
       EXPECT_EQ(Differences(Bytes(*dst), want), "") << "from the bitmap";
 
-      auto fromRows = MakeTarget(c.dstWidth, c.dstHeight);
-      BitmapRows rows(*src);
-      StretchWith(rows, *fromRows, e.Kernel, e.Support, fast);
-      EXPECT_EQ(Differences(Bytes(*fromRows), want), "") << "read a strip at a time";
-      EXPECT_EQ(rows.RowsRead(), c.srcHeight);
+      for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
+        auto fromRows = MakeTarget(c.dstWidth, c.dstHeight);
+        BitmapRows rows(*src, -1, order);
+        StretchWith(rows, *fromRows, e.Kernel, e.Support, fast);
+        EXPECT_EQ(Differences(Bytes(*fromRows), want), "")
+            << "read a strip at a time " << (order == RowSource::Order::TopDown ? "from the top" : "from the bottom");
+        EXPECT_EQ(rows.RowsRead(), c.srcHeight);
+      }
     }
   }
 }
@@ -86,12 +89,16 @@ TEST(RowSourceFailure, EndsTheStretch) {
   paths.push_back({StretchPath::Reference, SimdLevel::Sse2, 1});
   for (const StretchOptions& path : paths) {
     for (int failAt : {0, 100, 210}) {
-      SCOPED_TRACE(::testing::Message() << (path.path == StretchPath::Reference ? "reference" : "fast") << ", "
-                                        << path.threads << " threads, failing at row " << failAt);
-      BitmapRows rows(*src, failAt);
-      auto dst = MakeTarget(97, 68);
-      EXPECT_THROW(StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, path), std::runtime_error);
-      EXPECT_LE(rows.RowsRead(), failAt);
+      for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
+        const bool topDown = order == RowSource::Order::TopDown;
+        SCOPED_TRACE(::testing::Message() << (path.path == StretchPath::Reference ? "reference" : "fast") << ", "
+                                          << path.threads << " threads, failing at row " << failAt << " read from the "
+                                          << (topDown ? "top" : "bottom"));
+        BitmapRows rows(*src, failAt, order);
+        auto dst = MakeTarget(97, 68);
+        EXPECT_THROW(StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, path), std::runtime_error);
+        EXPECT_LE(rows.RowsRead(), topDown ? failAt : src->Height() - 1 - failAt);
+      }
     }
   }
 }

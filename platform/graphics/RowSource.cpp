@@ -1,0 +1,21 @@
+#include "platform/graphics/RowSource.h"
+
+#include <algorithm>
+
+#include "platform/core/Memory.h"
+
+namespace velto {
+
+void RowSource::SkipRows(int count) {
+  if (count <= 0) return;
+  constexpr int kScratchRows = 16;
+  const size_t rowBytes = 3 * size_t(std::max(Width(), 0));
+  const auto scratch = AllocateUninitialized(CheckedAllocationSize(rowBytes, uint64_t(std::min(count, kScratchRows))));
+  for (int done = 0; done < count;) {
+    const int rows = std::min(kScratchRows, count - done);
+    ReadRows(scratch.get(), ptrdiff_t(rowBytes), rows);
+    done += rows;
+  }
+}
+
+}  // namespace velto

@@ -1,0 +1,29 @@
+#pragma once
+// A picture handed out as it is made, a strip of rows at a time, so that it never has to be
+// whole in memory: a JPEG decoded strip by strip, a BMP read from its file, a GIF frame's
+// indices looked up in its colours.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velto {
+
+class RowSource {
+ public:
+  // The order the rows come in: from the top, or from the bottom row up (as BMP files store them).
+  enum class Order { TopDown, BottomUp };
+
+  virtual ~RowSource() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual Order RowOrder() const { return Order::TopDown; }
+  // Writes the next count rows in the source's order, 3 bytes per pixel in blue-green-red order,
+  // the i-th at rows + i * stride (stride may be negative). Every row is read or skipped once, in
+  // order, perhaps on other threads but never on two at once; after a call has thrown, none follows.
+  virtual void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) = 0;
+  // Passes over the next count rows. A source that can seek overrides it; this one reads the rows
+  // a few at a time into a scratch area and drops them.
+  virtual void SkipRows(int count);
+};
+
+}  // namespace velto
