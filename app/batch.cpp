@@ -6,9 +6,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "app/PictureHeader.h"
+#include "app/ResizePlan.h"
 #include "app/koda.h"
 #include "platform/core/StringUtils.h"
 
@@ -212,6 +215,32 @@ WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& con
   return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls)};
 }
 
+// The size box and grade of the tab whose format a resize reads a file as.
+struct ResizeTab {
+  const std::string& sizeText;
+  int grade;  // 0 fast, 1 quality
+};
+ResizeTab TabOf(PictureFormat format, const BatchControls& controls) {
+  switch (format) {
+    case PictureFormat::Gif: return {controls.Edit1, controls.TrackBar1};
+    case PictureFormat::Jpeg: return {controls.Edit2, controls.TrackBar2};
+    case PictureFormat::Bmp: break;
+  }
+  return {controls.Edit3, controls.TrackBar3};
+}
+
+// "Never enlarge" in front of a resize's work: a picture its header shows to be no larger than
+// the target is passed over untouched, its date included. A header that cannot be read decides
+// nothing; the work then reads the file and reports what is wrong with it.
+FileWork PassingOverSmaller(BatchCommand command, const BatchControls& controls, FileWork work) {
+  return [command, &controls, work = std::move(work)](const std::string& item) {
+    if (const std::optional<PictureFormat> format = ResizedFormat(command, item))
+      if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
+        if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText))) return FileOutcome::PassedOver;
+    return work(item);
+  };
+}
+
 // Main and tab resizes: the rule's row differs, and so does how a worker is picked per file.
 void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
   if (command == BatchCommand::MainResize) Button9Click(controls);
@@ -221,30 +250,29 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   // A size that is not a positive whole number is refused before any file is touched.
   TargetSize(sizeText);
   const std::vector<BatchItem> items = host.Items();
-  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{"mini-", "resized"} : OutputRow{"mini-", "resizer"};
+  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{"mini-", kMainResizeSubfolder}
+                                                              : OutputRow{"mini-", kCommandSubfolder};
   if (!ApplyOutputRule(controls.Radio1, row, items, host, state)) return;
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
   auto resize = [&controls, &state, command](const std::string& item) {
-    const std::string ext = UpperCaseAscii(ExtractFileExt(item));
-    const bool any = command != BatchCommand::MainResize;
-    if ((any && command == BatchCommand::GifTabResize) || (!any && ext == ".GIF")) {
-      const WorkerSettings settings = SettingsFor(controls.Edit1, controls, state);
-      controls.TrackBar1 == 0 ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings);
-    } else if ((any && command == BatchCommand::JpgTabResize) || (!any && ext == ".JPG")) {
-      const WorkerSettings settings = SettingsFor(controls.Edit2, controls, state);
-      controls.TrackBar2 == 0 ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings);
-    } else if ((any && command == BatchCommand::BmpTabResize) || (!any && ext == ".BMP")) {
-      const WorkerSettings settings = SettingsFor(controls.Edit3, controls, state);
-      controls.TrackBar3 == 0 ? ResizeBmpFast(item, settings) : ResizeBmpQuality(item, settings);
-    } else {
-      return FileOutcome::PassedOver;
+    const std::optional<PictureFormat> format = ResizedFormat(command, item);
+    if (!format) return FileOutcome::PassedOver;
+    const ResizeTab tab = TabOf(*format, controls);
+    const WorkerSettings settings = SettingsFor(tab.sizeText, controls, state);
+    const bool fast = tab.grade == 0;
+    switch (*format) {
+      case PictureFormat::Gif: fast ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings); break;
+      case PictureFormat::Jpeg: fast ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings); break;
+      case PictureFormat::Bmp: fast ? ResizeBmpFast(item, settings) : ResizeBmpQuality(item, settings); break;
     }
     return FileOutcome::Written;
   };
-  RunFiles(host, items, jobs,
-           WithKeptDate(controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, resize));
+  FileWork work =
+      WithKeptDate(controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, resize);
+  if (controls.NoEnlarge1) work = PassingOverSmaller(command, controls, std::move(work));
+  RunFiles(host, items, jobs, work);
   Finish(host);
 }
 
@@ -274,7 +302,7 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   ShowProgress(host, CountSelected(items));
   static const char* const kTurnPrefixes[] = {"right-", "left-", "180-"};
   const char* prefix = controls.Radio2 >= 0 && controls.Radio2 <= 2 ? kTurnPrefixes[controls.Radio2] : "";
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, "resizer"}, items, host, state)) return;
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, items, host, state)) return;
   const FileWork work = WithKeptDate(
       controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
       [&](const std::string& item) {
@@ -292,7 +320,7 @@ void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state,
   host.AddFolderToRecent();
   const std::vector<BatchItem> items = host.Items();
   ShowProgress(host, CountSelected(items));
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{"q-", "resizer"}, items, host, state)) return;
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{"q-", kCommandSubfolder}, items, host, state)) return;
   RunFiles(host, items, jobs,
            WithKeptDate(
                controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },

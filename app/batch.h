@@ -32,6 +32,9 @@ struct BatchControls {
   // source's animation; they get palettes of their own colours.
   bool KeepGifAnimation1 = false;
   bool AdaptiveGifPalette1 = false;
+  // The options menu's "never enlarge": the resize commands pass over a picture whose longer
+  // side is already at most the target size (app/ResizePlan.h).
+  bool NoEnlarge1 = false;
 };
 
 // Module values of the main window that outlive one command.
@@ -47,7 +50,8 @@ struct BatchItem {
 // What became of a file that did not fail.
 enum class FileOutcome {
   Written,     // its output was written
-  PassedOver,  // the command does not take a file of its kind (by its extension)
+  PassedOver,  // the command does not take a file of its kind (by its extension), or "never
+               // enlarge" left it as it is
 };
 
 class BatchHost {
@@ -70,6 +74,11 @@ class BatchHost {
   // and the exception reaches the command's caller.
   virtual bool ContinueAfterFailure(const std::string& item, const std::exception& failure);
 };
+
+// The subfolders the output rule writes into (output mode 1): the main resize's, and every other
+// command's.
+inline constexpr const char* kMainResizeSubfolder = "resized";
+inline constexpr const char* kCommandSubfolder = "resizer";
 
 enum class BatchCommand {
   MainResize,    // Button14Click

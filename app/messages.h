@@ -7,6 +7,14 @@ inline constexpr const char* kSizeNotPositive = "'%s' 不是有效的像素数�
 inline constexpr const char* kSourceTooSmall = "源位图太小！";
 inline constexpr const char* kNoSuchFilter = "没有编号为 %d 的滤镜";
 inline constexpr const char* kAnimationTooLarge = "GIF 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素";
+// Names handed to the programs: a name that does not exist, one that is neither file nor folder
+// (a device, a pipe), a folder that cannot be read, a folder without pictures.
+inline constexpr const char* kNameNotFound = "找不到 %s";
+inline constexpr const char* kNeitherFileNorFolder = "%s 既不是文件也不是文件夹";
+inline constexpr const char* kNotReadable = "无法读取 %s";
+inline constexpr const char* kNoPictures = "%s 中没有 JPEG、GIF 或 BMP 图片";
+// After a resize with "never enlarge": the pictures left as they were.
+inline constexpr const char* kPassedOverCount = "%d 个图片不大于目标尺寸，已跳过";
 inline constexpr const char* kOverwriteQuestion = "All the original files will be overwritten!! Are you sure you want to do this?";
 
 }  // namespace velto::appmsg

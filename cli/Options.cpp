@@ -5,9 +5,11 @@
 namespace velto::cli {
 
 const char* const kUsage =
-    "Usage: velto-resize [COMMAND] [OPTIONS] FILE...\n"
+    "Usage: velto-resize [COMMAND] [OPTIONS] FILE|FOLDER...\n"
     "Resizes, converts, turns and re-encodes JPEG, GIF and BMP files as the Velto Image Resizer\n"
-    "window does. Each FILE is handled in its own folder, in the order given.\n"
+    "window does. Each FILE is handled in its own folder, in the order given. A FOLDER stands for\n"
+    "the pictures the window lists in it: its .jpg, .gif and .bmp files, hidden ones left out, in\n"
+    "the list's order.\n"
     "\n"
     "Commands:\n"
     "  resize         resize JPEG, GIF and BMP files by extension; others are passed over (default)\n"
@@ -28,6 +30,10 @@ const char* const kUsage =
     "                          where outputs go (default subfolder)\n"
     "  -q, --jpeg-quality Q    quality of written JPEG files, 0-100 (default 89)\n"
     "  -d, --keep-date         give each output its source's modification time\n"
+    "  -r, --recursive         a FOLDER also stands for the pictures of its subfolders, except\n"
+    "                          hidden ones, the output subfolders resized and resizer, and links\n"
+    "  -n, --no-enlarge        the resize commands pass over a picture whose longer side is\n"
+    "                          already at most the size: no output is written for it\n"
     "  -t, --turn right|left|180\n"
     "                          direction for rotate (default right)\n"
     "  -l, --level Q           quality for jpeg-quality, 0-100 (default 85)\n"
@@ -46,7 +52,8 @@ const char* const kUsage =
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
-    "Exit status: 0 when all went well, 1 when a file failed, 2 on bad usage.\n";
+    "Exit status: 0 when all went well, 1 when a file failed or a name was neither a file nor a\n"
+    "folder with pictures (the other names are still handled), 2 on bad usage.\n";
 
 namespace {
 
@@ -135,6 +142,10 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       c.TrackBar10 = Number(name, value(), 0, 100);
     } else if (name == "-d" || name == "--keep-date") {
       flag(c.CheckBox1);
+    } else if (name == "-r" || name == "--recursive") {
+      flag(options.recursive);
+    } else if (name == "-n" || name == "--no-enlarge") {
+      flag(c.NoEnlarge1);
     } else if (name == "-t" || name == "--turn") {
       c.Radio2 = Choice(name, value(), {"right", "left", "180"});
     } else if (name == "-l" || name == "--level") {

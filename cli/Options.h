@@ -17,6 +17,7 @@ struct Options {
   bool keepGoing = false;
   int jobs = 1;
   bool exact = false;  // no EXIF orientation, no metadata carried into JPEG outputs
+  bool recursive = false;  // a folder named also stands for its subfolders' pictures
   bool help = false;
   bool version = false;
 };

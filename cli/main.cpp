@@ -8,6 +8,7 @@
 #include "app/batch.h"
 #include "app/koda.h"
 #include "app/reg.h"
+#include "cli/NamedFiles.h"
 #include "cli/Options.h"
 #include "cli/TerminalHost.h"
 #include "platform/jpeg/JPEGImage.h"
@@ -39,7 +40,11 @@ int main(int argc, char* argv[]) {
 
   RegisterJPEGImage();
   SetHonourPhotoMetadata(!options.exact);
-  cli::TerminalHost host(options.files, options.yes, options.keepGoing);
+  const cli::NamedFiles named = cli::ExpandNames(options.files, options.recursive);
+  for (const std::string& problem : named.problems) std::cerr << "velto-resize: " << problem << '\n';
+  // Nothing to work on: the command would only make empty output folders.
+  if (named.files.empty()) return 1;
+  cli::TerminalHost host(named.files, options.yes, options.keepGoing);
   BatchState state;
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -48,5 +53,5 @@ int main(int argc, char* argv[]) {
     host.ReportFailure(failure);
   }
   host.ReportSummary(std::chrono::steady_clock::now() - start);
-  return host.AnyFailed() ? 1 : 0;
+  return host.AnyFailed() || !named.problems.empty() ? 1 : 0;
 }

@@ -59,7 +59,8 @@ void TDirectoryListBox::Build() {
   setCurrentRow(count() - 1);
 
   QStringList subfolders = QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
-  std::sort(subfolders.begin(), subfolders.end(), NameLessIgnoringCase);
+  std::sort(subfolders.begin(), subfolders.end(),
+            [](const QString& a, const QString& b) { return NameLessIgnoringCase(a, b); });
   for (const QString& name : subfolders)
     addItem(FolderLine(name, QDir(directory_).filePath(name), parts.size() + 1, QStyle::SP_DirClosedIcon));
 }

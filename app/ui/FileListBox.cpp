@@ -1,13 +1,13 @@
 #include "app/ui/FileListBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QRegularExpression>
-#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "app/ui/NameOrder.h"
+#include "app/FileListing.h"
 
 namespace velto {
 
@@ -33,32 +33,12 @@ void TFileListBox::SetDirectory(const QString& directory) {
   Update();
 }
 
-namespace {
-
-// The mask's patterns, compiled once for a whole folder.
-std::vector<QRegularExpression> Wildcards(const QString& mask) {
-  std::vector<QRegularExpression> wildcards;
-  for (const QString& pattern : mask.split(';', Qt::SkipEmptyParts))
-    wildcards.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern.trimmed()),
-                           QRegularExpression::CaseInsensitiveOption);
-  return wildcards;
-}
-
-}  // namespace
-
 void TFileListBox::Update() {
   QStringList names;
-  if (!directory_.isEmpty() && QDir::setCurrent(directory_)) {
-    const std::vector<QRegularExpression> wildcards = Wildcards(mask_);
-    const auto matches = [&](const QString& name) {
-      return std::any_of(wildcards.begin(), wildcards.end(),
-                         [&](const QRegularExpression& wildcard) { return wildcard.match(name).hasMatch(); });
-    };
-    // Without QDir::Hidden and QDir::System: no dot files, no broken links, no devices or pipes.
-    for (const QString& name : QDir(directory_).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
-      if (matches(name)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end(), NameLessIgnoringCase);
+  if (!directory_.isEmpty() && QDir::setCurrent(directory_))
+    for (const std::string& name : ListFolderFiles(QFile::encodeName(directory_).toStdString(), mask_.toStdString())
+                                       .value_or(std::vector<std::string>()))
+      names.push_back(QFile::decodeName(name.c_str()));
   quiet_ = true;
   clear();
   addItems(names);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/FileListing.h"
+
 namespace velto {
 
 class TFileListBox : public QListWidget {
@@ -19,9 +21,9 @@ class TFileListBox : public QListWidget {
   QString Directory() const { return directory_; }
   // Shows the files of another folder; the shown one is not read again.
   void SetDirectory(const QString& directory);
-  // Reads the folder again: the ordinary files that match the mask and are not hidden (names
-  // beginning with "."), sorted without regard to case. The folder also becomes the process's
-  // current directory. Selections are cleared.
+  // Reads the folder again: ListFolderFiles (app/FileListing.h), which velto-resize shares for
+  // its folder arguments. The folder also becomes the process's current directory. Selections
+  // are cleared.
   void Update();
 
   // The full path of the focused item when that item is selected, otherwise empty.
@@ -45,7 +47,7 @@ class TFileListBox : public QListWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  QString mask_ = "*.jpg;*.bmp;*.gif";
+  QString mask_ = kPictureMask;
   QString directory_;
   bool quiet_ = false;  // set while the program itself changes the items or the selection
 };

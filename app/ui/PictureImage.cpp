@@ -6,6 +6,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
+#include "platform/jpeg/JPEGImage.h"
 
 namespace velto {
 
@@ -15,6 +16,14 @@ std::unique_ptr<TPicture> LoadPicture(const QString& fileName) {
   auto picture = std::make_unique<TPicture>();
   picture->LoadFromFile(QFile::encodeName(fileName).toStdString());
   return picture;
+}
+
+// The graphic rendered for a view that shows shownPixels of it: a JPEG decoded at the scale that
+// covers them (Width and Height follow the scale), anything else at its own size.
+QImage RenderCovering(TGraphic& graphic, QSize shownPixels) {
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(&graphic))
+    jpeg->SetScale(jpeg->ScaleCovering(shownPixels.width(), shownPixels.height()));
+  return RenderGraphic(graphic);
 }
 
 }  // namespace
@@ -33,9 +42,29 @@ QImage RenderGraphic(TGraphic& graphic) {
   return view.copy();  // the bitmap's memory goes with it
 }
 
-QImage LoadPictureImage(const QString& fileName) {
-  const std::unique_ptr<TPicture> picture = LoadPicture(fileName);
-  return picture->Graphic() ? RenderGraphic(*picture->Graphic()) : QImage();
+TShrunkPicture::TShrunkPicture() = default;
+TShrunkPicture::~TShrunkPicture() = default;
+
+void TShrunkPicture::Load(const QString& fileName, const std::function<QSize(QSize)>& shownPixels) {
+  std::unique_ptr<TPicture> picture = LoadPicture(fileName);
+  TGraphic* graphic = picture->Graphic();
+  // A JPEG's size is read from its header, before anything is decoded.
+  const QSize size = graphic ? QSize(graphic->Width(), graphic->Height()) : QSize(0, 0);
+  const QImage image = graphic ? RenderCovering(*graphic, shownPixels(size)) : QImage();
+  reduced_ = image.size() != size ? std::move(picture) : nullptr;
+  size_ = size;
+  image_ = image;
+}
+
+bool TShrunkPicture::Cover(QSize shownPixels) {
+  if (!reduced_ || (image_.width() >= shownPixels.width() && image_.height() >= shownPixels.height())) return false;
+  try {
+    image_ = RenderCovering(*reduced_->Graphic(), shownPixels);
+  } catch (const std::exception&) {
+    return false;  // the smaller image still shows the picture
+  }
+  if (image_.size() == size_) reduced_.reset();
+  return true;
 }
 
 TLivePicture::TLivePicture(std::function<void(const QImage&)> onChange) : onChange_(std::move(onChange)) {

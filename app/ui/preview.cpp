@@ -43,18 +43,25 @@ TPreviewForm::TPreviewForm(TForm1& form) : QWidget(&form, Qt::Tool | Qt::WindowS
   HookMouse(Image1, {.up = [this](Qt::MouseButton button) { Image1MouseUp(button); }});
 }
 
-void TPreviewForm::LoadPicture(const QString& fileName) {
-  picture_ = LoadPictureImage(fileName);
-  Image1->setPixmap(QPixmap::fromImage(picture_));
+void TPreviewForm::LoadPicture(const QString& fileName, long double divisor) {
+  picture_.Load(fileName, [&](QSize picture) { return ShownPixels(PreviewSize(picture, divisor, AvailableSize())); });
+  Image1->setPixmap(QPixmap::fromImage(picture_.Image()));
 }
 
 void TPreviewForm::SizeImage(long double divisor) {
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  const QSize available = screen ? screen->availableGeometry().size() : QSize(1, 1);
-  const QSize size = PreviewSize(picture_.size(), divisor, available);
+  const QSize size = PreviewSize(picture_.Size(), divisor, AvailableSize());
+  if (picture_.Cover(ShownPixels(size))) Image1->setPixmap(QPixmap::fromImage(picture_.Image()));
   Image1->resize(size);
   resize(size);
 }
+
+QSize TPreviewForm::AvailableSize() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().size() : QSize(1, 1);
+}
+
+// The label stretches its pixmap to this many pixels when it paints (QLabel's own rounding).
+QSize TPreviewForm::ShownPixels(QSize size) const { return size * Image1->devicePixelRatio(); }
 
 void TPreviewForm::FormClose() {
   form_.M12->setChecked(false);

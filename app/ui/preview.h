@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "app/ui/PictureImage.h"
+
 class QLabel;
 
 namespace velto {
@@ -23,10 +25,15 @@ class TPreviewForm : public QWidget {
   // Stretches its picture over its own size; a released mouse button zooms.
   QLabel* Image1;
 
-  // Loads a file into the picture. A failure raises and leaves the previous picture.
-  void LoadPicture(const QString& fileName);
-  const QImage& Picture() const { return picture_; }
-  // Image1 takes the picture's size divided by the divisor, and the window follows it.
+  // Loads a file into the picture, decoded for the size the divisor gives it: a large JPEG at a
+  // reduced scale. A failure raises and leaves the previous picture.
+  void LoadPicture(const QString& fileName, long double divisor);
+  // The picture's own size, upright.
+  QSize PictureSize() const { return picture_.Size(); }
+  // What Image1 stretches: the picture at its own size, or reduced but never smaller than shown.
+  const QImage& Picture() const { return picture_.Image(); }
+  // Image1 takes the picture's size divided by the divisor, and the window follows it. A reduced
+  // picture too small for the new size is decoded again, larger.
   void SizeImage(long double divisor);
 
   void FormClose();
@@ -36,8 +43,12 @@ class TPreviewForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  QSize AvailableSize() const;
+  // The device pixels Image1 covers at a size: more than its size on a high-density screen.
+  QSize ShownPixels(QSize size) const;
+
   TForm1& form_;
-  QImage picture_;
+  TShrunkPicture picture_;
 };
 
 }  // namespace velto

@@ -77,6 +77,9 @@ class TForm1 : public QMainWindow {
   QStatusBar* StatusBar1;
   QLabel* NoticePanel;  // the status bar's two panels
   QLabel* CreditPanel;
+  // Added, at the status bar's right end: the focused picture's size and its size after the
+  // main resize with the current size and options, read from its header alone.
+  QLabel* SizePanel;
   QTimer* Timer2;
 
   // ---- MainMenu2, the window's menu
@@ -100,6 +103,7 @@ class TForm1 : public QMainWindow {
   QAction* About1;
   // 选项, between 文件 and 帮助, added to the window: switches kept in the settings store
   QMenu* Options1;
+  QAction* NoEnlarge1;           // 不放大较小的图片, off
   QAction* KeepGifAnimation1;    // 保留 GIF 动画, off
   QAction* AdaptiveGifPalette1;  // GIF 自适应调色板, off
   QAction* PhotoMetadata1;       // 按 EXIF 方向摆正并保留照片信息, on
@@ -235,6 +239,7 @@ class TForm1 : public QMainWindow {
   void M23Click();
 
   // ---- The options menu: each handler turns its switch over and stores it
+  void NoEnlarge1Click();
   void KeepGifAnimation1Click();
   void AdaptiveGifPalette1Click();
   void PhotoMetadata1Click();
@@ -273,6 +278,10 @@ class TForm1 : public QMainWindow {
   void TrackBar7Change();
   void Button10Click();
   void Button13Click();
+
+  // ---- The size panel: shows the focused picture's sizes again (the focus, the size box or an
+  // option changed)
+  void UpdateSizePanel();
 
   // ---- Preview and viewer
   void FileListBox10Click();
@@ -331,6 +340,9 @@ class TForm1 : public QMainWindow {
   // the status bar and on stderr.
   void OpenNamedFiles(const QStringList& paths);
 
+  // How long a report stays in the status bar before its own panels come back.
+  static constexpr int kReportShownMs = 20000;
+
   // ---- Errors: the program's error box, captioned with the application title
   void ShowError(const QString& message);
   void ShowException(const std::exception& failure);
@@ -371,6 +383,7 @@ class TForm1 : public QMainWindow {
   void CentreOnPageControl(QLabel* label);
 
   std::unique_ptr<BatchHost> host_;  // a WindowHost, made by the first command
+  int passedOverFiles_ = 0;           // of the running command, counted by its host
 };
 
 }  // namespace velto

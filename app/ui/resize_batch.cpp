@@ -12,12 +12,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 #include <algorithm>
 
 #include "app/messages.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/RadioGroup.h"
 #include "app/ui/resize.h"
+#include "platform/core/StringUtils.h"
 
 namespace velto {
 
@@ -54,6 +56,9 @@ class TForm1::WindowHost : public BatchHost {
   // bar must stand still and empty instead.
   void SetProgressMax(int maximum) override { form_.ProgressBar1->setMaximum(std::max(maximum, 1)); }
   void SetProgressPosition(int position) override { form_.ProgressBar1->setValue(position); }
+  void FileDone(const std::string&, FileOutcome outcome) override {
+    form_.passedOverFiles_ += outcome == FileOutcome::PassedOver;
+  }
 
  private:
   TForm1& form_;
@@ -77,6 +82,7 @@ BatchControls TForm1::ReadControls() const {
   controls.TrackBar7 = TrackBar7->value();
   controls.KeepGifAnimation1 = KeepGifAnimation1->isChecked();
   controls.AdaptiveGifPalette1 = AdaptiveGifPalette1->isChecked();
+  controls.NoEnlarge1 = NoEnlarge1->isChecked();
   return controls;
 }
 
@@ -93,8 +99,13 @@ void TForm1::WriteBackControls(const BatchControls& controls) {
 void TForm1::RunCommand(BatchCommand command) {
   if (!host_) host_ = std::make_unique<WindowHost>(*this);
   BatchControls controls = ReadControls();
+  passedOverFiles_ = 0;
   Guarded([&] { RunBatch(command, *host_, controls, Batch); });
   WriteBackControls(controls);
+  // The window lists only files its commands take, so a file passed over is one that "never
+  // enlarge" left as it was.
+  if (passedOverFiles_ > 0)
+    StatusBar1->showMessage(QString::fromStdString(Format(appmsg::kPassedOverCount, passedOverFiles_)), kReportShownMs);
 }
 
 void TForm1::Button9Click() {

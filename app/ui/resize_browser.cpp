@@ -35,6 +35,7 @@ void TForm1::ConnectBrowser() {
     DriveComboBox10->SetDrive(DirectoryListBox10->Directory());
   };
   FileListBox10->OnClick = [this] { FileListBox10Click(); };
+  connect(FileListBox10, &QListWidget::currentItemChanged, this, [this] { UpdateSizePanel(); });
   FileListBox10->OnDblClick = [this] { FileListBox10DblClick(); };
   FileListBox10->OnKeyUp = [this](int key, Qt::KeyboardModifiers modifiers) { FileListBox10KeyUp(key, modifiers); };
   FileListBox10->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -91,6 +91,7 @@ void TForm1::BuildMainMenu2() {
 namespace {
 
 // The options menu's values in the settings store.
+constexpr const char* kNoEnlargeValue = "noEnlarge";
 constexpr const char* kKeepGifAnimationValue = "gifAnimation";
 constexpr const char* kAdaptiveGifPaletteValue = "gifPalette";
 constexpr const char* kPhotoMetadataValue = "photoMetadata";
@@ -101,6 +102,7 @@ constexpr const char* kKeepFileDateValue = "keepDate";
 void TForm1::BuildOptionsMenu() {
   Options1 = Submenu(MainMenu2, "选项", "Options1");
   MainMenu2->insertMenu(MainMenu2->findChild<QMenu*>("MM9", Qt::FindDirectChildrenOnly)->menuAction(), Options1);
+  NoEnlarge1 = CheckItem(Options1, "不放大较小的图片", "NoEnlarge1", [this] { NoEnlarge1Click(); });
   KeepGifAnimation1 = CheckItem(Options1, "保留 GIF 动画", "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
   AdaptiveGifPalette1 =
       CheckItem(Options1, "GIF 自适应调色板", "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
@@ -110,6 +112,7 @@ void TForm1::BuildOptionsMenu() {
 
   // The stored switches, read once at start; a store that cannot be read leaves the defaults.
   Guarded([this] {
+    NoEnlarge1->setChecked(ReadRegSwitch(SettingsKey, kNoEnlargeValue, false));
     KeepGifAnimation1->setChecked(ReadRegSwitch(SettingsKey, kKeepGifAnimationValue, false));
     AdaptiveGifPalette1->setChecked(ReadRegSwitch(SettingsKey, kAdaptiveGifPaletteValue, false));
     PhotoMetadata1->setChecked(ReadRegSwitch(SettingsKey, kPhotoMetadataValue, true));
@@ -118,6 +121,12 @@ void TForm1::BuildOptionsMenu() {
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+}
+
+void TForm1::NoEnlarge1Click() {
+  NoEnlarge1->setChecked(!NoEnlarge1->isChecked());
+  WriteRegSwitch(SettingsKey, kNoEnlargeValue, NoEnlarge1->isChecked());
+  UpdateSizePanel();
 }
 
 void TForm1::KeepGifAnimation1Click() {
@@ -135,6 +144,7 @@ void TForm1::PhotoMetadata1Click() {
   PhotoMetadata1->setChecked(!PhotoMetadata1->isChecked());
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   WriteRegSwitch(SettingsKey, kPhotoMetadataValue, PhotoMetadata1->isChecked());
+  UpdateSizePanel();
 }
 
 void TForm1::KeepFileDate1Click() { CheckBox1->setChecked(!CheckBox1->isChecked()); }

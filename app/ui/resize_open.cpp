@@ -10,17 +10,19 @@
 #include <QUrl>
 #include <iostream>
 
+#include "app/messages.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/resize.h"
+#include "platform/core/StringUtils.h"
 
 namespace velto {
 
 namespace {
 
-constexpr const char* kNotFound = "找不到 %1";
-constexpr const char* kNotReadable = "无法读取 %1";
-constexpr int kReportShownMs = 20000;  // then the status bar's own panels come back
+QString Problem(const char* text, const QString& path) {
+  return QString::fromStdString(Format(text, path.toStdString()));
+}
 
 // The local files and folders a drag carries; none when it carries anything else.
 QStringList LocalPaths(const QMimeData* data) {
@@ -49,9 +51,9 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
   for (const QString& path : paths) {
     const QFileInfo info(QDir::cleanPath(path));  // "photos/" names the folder photos
     if (!info.exists()) {
-      problems << QString(kNotFound).arg(path);
+      problems << Problem(appmsg::kNameNotFound, path);
     } else if (info.isDir() ? !QDir(path).isReadable() : !info.isReadable()) {
-      problems << QString(kNotReadable).arg(path);
+      problems << Problem(appmsg::kNotReadable, path);
     } else {
       if (folder.isEmpty()) folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
       if (!info.isDir() && info.absolutePath() == folder) names << info.fileName();
@@ -60,7 +62,7 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
   if (!folder.isEmpty()) {
     DirectoryListBox10->SetDirectory(folder);
     if (DirectoryListBox10->Directory() != folder) {
-      problems << QString(kNotReadable).arg(folder);  // a folder that cannot be entered
+      problems << Problem(appmsg::kNotReadable, folder);  // a folder that cannot be entered
     } else {
       // The folder may be the one shown already, read before the named files were there.
       FileListBox10->Update();

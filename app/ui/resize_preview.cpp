@@ -15,7 +15,7 @@ namespace velto {
 
 void TForm1::FileListBox10Click() {
   try {
-    PreviewForm->LoadPicture(FileListBox10->FileName());
+    PreviewForm->LoadPicture(FileListBox10->FileName(), PreviewDivisor);
   } catch (...) {
     // An empty name, an unknown extension or a damaged file keeps the previous picture.
   }

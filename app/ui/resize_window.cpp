@@ -135,6 +135,7 @@ void TForm1::BuildWindow() {
   controls->addStretch();
   row->addWidget(Panel2);
   connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
+  connect(Edit5, &QLineEdit::textChanged, this, [this] { UpdateSizePanel(); });
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -145,6 +146,9 @@ void TForm1::BuildWindow() {
   CreditPanel->setFixedWidth(50);
   StatusBar1->addWidget(NoticePanel);
   StatusBar1->addWidget(CreditPanel);
+  // Permanent: a report in the status bar leaves it in view.
+  SizePanel = NamedLabel("", "SizePanel", StatusBar1);
+  StatusBar1->addPermanentWidget(SizePanel);
   setStatusBar(StatusBar1);
   for (QWidget* part :
        {static_cast<QWidget*>(StatusBar1), static_cast<QWidget*>(NoticePanel), static_cast<QWidget*>(CreditPanel)})

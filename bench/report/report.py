@@ -6,8 +6,9 @@ Every command runs as its own process, as a user runs it; the commands compared 
 in turns (A B C A B C ...), so that a machine busy with other work slows all of them alike.
 Times are medians of the runs, peak memory is the largest maximum resident set seen.
 
-Usage: report.py --velto PATH --gif-floor PATH [--file-list-bench PATH] --inputs DIR
-                 --scale-inputs DIR --notes FILE --out FILE [--runs N] [--pictures N]
+Usage: report.py --velto PATH --gif-floor PATH [--file-list-bench PATH] [--preview-bench PATH]
+                 [--size-panel-bench PATH]
+                 --inputs DIR --scale-inputs DIR --notes FILE --out FILE [--runs N] [--pictures N]
 """
 import argparse
 import datetime
@@ -39,6 +40,12 @@ SCALE_MEGAPIXELS = (1, 4, 12, 25, 50, 100)
 # Sizes from here on are measured fewer times: one run of the largest takes seconds.
 BIG_MEGAPIXELS = 50
 SCALE_SOURCE = "photo12-kleiber-4000x3000.jpg"
+# The preview's click-to-paint time before a JPEG preview was decoded at a reduced DCT scale, the
+# goal being half of it: bench/ui/PreviewBench.cpp built from commit 9047edc, the median of 10
+# runs' medians (20 clicks each) in turns with the reduced decode (A B A B) on the machine of the
+# report, 13 December 2026, at load average 2.3 to 3.2 from other work. The reduced decode
+# measured 39 ms in the same turns.
+PREVIEW_BEFORE_MS = 401
 VERSIONED_PACKAGES = ("imagemagick-6.q16", "graphicsmagick", "libvips-tools", "python3-pil",
                       "libjpeg-turbo-progs", "libgif7", "gifsicle", "libqt6widgets6", "gcc-12", "cmake")
 
@@ -70,6 +77,9 @@ def tool_rows(velto, gif_floor, name, width, height):
     ]
     if ext == "jpg":
         rows.append(("djpeg -dct float (decode floor)", ["djpeg", "-dct", "float", "-outfile", "/dev/null", name]))
+        rows.append(("djpeg (decode floor, fast grade)", ["djpeg", "-outfile", "/dev/null", name]))
+    if ext == "bmp":
+        rows.append(("cat FILE > /dev/null (read floor)", ["cat", name]))
     if ext == "gif":
         rows.append(("giflib DGifSlurp (decode floor)", [gif_floor, name]))
     rows += [
@@ -154,8 +164,13 @@ def measure_file_list(args):
     if not args.file_list_bench:
         return None
     progress(f"file list benchmark: {args.runs} runs")
-    output = subprocess.run([args.file_list_bench, "10000", str(args.runs)], check=True, capture_output=True,
-                            text=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+    return bench_figures([args.file_list_bench, "10000", str(args.runs)])
+
+
+def bench_figures(argv):
+    """{name: (median ms, max ms)} from a window benchmark's "name median max" lines, run offscreen."""
+    output = subprocess.run(argv, check=True, capture_output=True, text=True,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
     figures = {}
     for line in output.splitlines():
         if line.startswith("#"):
@@ -163,6 +178,22 @@ def measure_file_list(args):
         name, median, largest = line.split()
         figures[name] = (float(median), float(largest))
     return figures
+
+
+def measure_preview(args):
+    """{name: (median ms, max ms)} from the preview benchmark, or None without it."""
+    if not args.preview_bench:
+        return None
+    progress(f"preview benchmark: {args.runs} runs")
+    return bench_figures([args.preview_bench, args.inputs, str(args.runs)])
+
+
+def measure_size_panel(args):
+    """{name: (median ms, max ms)} from the size panel benchmark, or None without it."""
+    if not args.size_panel_bench:
+        return None
+    progress(f"size panel benchmark: {args.runs} passes")
+    return bench_figures([args.size_panel_bench, args.inputs, "200", str(args.runs)])
 
 
 def command_output(argv):
@@ -221,9 +252,31 @@ def judge(results):
     def times(table, label):
         return ", ".join(f"{s * 1000:.0f}" for s in table[label][2]) + " ms"
 
-    floor = "djpeg -dct float (decode floor)"
-    at_most("jpeg-vs-djpeg", "JPEG, quality grade: time / `djpeg -dct float`", 1.5, jpeg[q][0] / jpeg[floor][0],
-            f"velto-resize quality {times(jpeg, q)}; djpeg -dct float {times(jpeg, floor)} (per picture)")
+    fast = "velto-resize fast"
+    for key, text, table, grade, floor, limit in (
+            ("jpeg-vs-djpeg", "JPEG, quality grade: time / `djpeg -dct float`", jpeg, q,
+             "djpeg -dct float (decode floor)", 1.10),
+            ("jpeg-fast-vs-djpeg", "JPEG, fast grade: time / `djpeg`", jpeg, fast, "djpeg (decode floor, fast grade)",
+             1.05),
+            ("bmp-vs-cat", "BMP, quality grade: time / `cat FILE > /dev/null`", bmp, q,
+             "cat FILE > /dev/null (read floor)", 3),
+            ("bmp-fast-vs-cat", "BMP, fast grade: time / `cat FILE > /dev/null`", bmp, fast,
+             "cat FILE > /dev/null (read floor)", 1)):
+        at_most(key, text, limit, table[grade][0] / table[floor][0],
+                f"{grade} {times(table, grade)}; {floor} {times(table, floor)} (per picture)")
+
+    def peak_at_most(key, text, table, grade, limit_mib):
+        peak = table[grade][1] / MIB
+        goals.append(Goal(key, text, f"<= {limit_mib} MiB", peak, f"{peak:.0f} MiB", peak <= limit_mib,
+                          f"{grade}: " + ", ".join(f"{p / MIB:.0f}" for p in table[grade][3]) + " MiB (per picture)"))
+
+    peak_at_most("jpeg-fast-memory", "JPEG, fast grade: peak memory, largest", jpeg, fast, 24)
+    peak_at_most("bmp-memory", "BMP, quality grade: peak memory, largest", bmp, q, 32)
+    peak_at_most("bmp-fast-memory", "BMP, fast grade: peak memory, largest", bmp, fast, 24)
+    gif_fast, gif_quality = gif[fast][1] / MIB, gif[q][1] / MIB
+    goals.append(Goal("gif-fast-memory", "GIF, fast grade: peak memory / the quality grade's, largest", "<= 1",
+                      gif_fast / gif_quality, f"{gif_fast / gif_quality:.2f} ({gif_fast:.0f} of {gif_quality:.0f} MiB)",
+                      gif_fast <= gif_quality, f"fast {gif_fast:.0f} MiB, quality {gif_quality:.0f} MiB"))
     for key, text, table, other, limit in (
             ("jpeg-vs-imagemagick", "JPEG: ImageMagick time / quality grade", jpeg, "ImageMagick", 5),
             ("jpeg-vs-vips", "JPEG: `vips resize` time / quality grade", jpeg, "vips resize (full decode)", 2),
@@ -256,6 +309,17 @@ def judge(results):
         goals.append(Goal("file-list", "Window: a folder of 10,000 pictures listed and painted", "< 1000 ms", median,
                           f"{median:.0f} ms", median < 1000,
                           ", ".join(f"{k} {m:.0f} ms (max {x:.0f})" for k, (m, x) in results["file-list"].items())))
+    if results["preview"]:
+        median = results["preview"]["preview-click-painted"][0]
+        goals.append(Goal("preview", "Preview: click to painted, 12-megapixel JPEG",
+                          f"<= half of {PREVIEW_BEFORE_MS:.0f} ms", median, f"{median:.0f} ms",
+                          median <= PREVIEW_BEFORE_MS / 2,
+                          ", ".join(f"{k} {m:.0f} ms (max {x:.0f})" for k, (m, x) in results["preview"].items())))
+    if results["size-panel"]:
+        median = results["size-panel"]["size-panel-focus"][0]
+        goals.append(Goal("size-panel", "Window: size panel on a folder of 12-megapixel JPEGs, per file", "< 2 ms",
+                          median, f"{median:.3f} ms", median < 2,
+                          ", ".join(f"{k} {m:.3f} ms (max {x:.3f})" for k, (m, x) in results["size-panel"].items())))
     return goals
 
 
@@ -309,6 +373,38 @@ def gif_options_section(gif, runs):
                         ["Grade, palette", "gifsicle --info", "Frames", "Transparency differs, % per frame",
                          "PSNR per frame, dB"])
     return out
+
+
+def preview_section(preview, runs):
+    """The preview's click-to-paint times (bench/ui/PreviewBench.cpp) beside the time before."""
+    out = ["", "## The preview of a 12-megapixel photograph", ""]
+    if not preview:
+        return out + ["Not measured: built without the window (VELTO_WITH_GUI off)."]
+    prefix = "preview-click-painted:"
+    overall = preview["preview-click-painted"]
+    out += ["`bench/ui/PreviewBench.cpp`, offscreen: a click on each photograph in the main window's file list in "
+            "turn, timed until the preview window has painted it, at the start-up size (a quarter of each side, "
+            "within the screen; the files come from the page cache). A JPEG preview is decoded at the largest DCT "
+            "reduction (1/2, 1/4 or 1/8) that still holds every pixel the preview shows; median and largest of "
+            f"{runs} runs. The time before, with the full-size decode, is the one recorded in "
+            "`bench/report/report.py` (`PREVIEW_BEFORE_MS`).", ""]
+    rows = [(k[len(prefix):], f"{m:.0f}", f"{x:.0f}") for k, (m, x) in preview.items() if k.startswith(prefix)]
+    rows.append(("All clicks", f"{overall[0]:.0f}", f"{overall[1]:.0f}"))
+    rows.append(("All clicks before, full-size decode (commit 9047edc)", f"{PREVIEW_BEFORE_MS:.0f}", ""))
+    return out + format_table(rows, ["Picture", "median ms", "max ms"])
+
+
+def size_panel_section(panel, runs):
+    """The size panel's time per file (bench/ui/SizePanelBench.cpp)."""
+    out = ["", "## The size panel on a folder of photographs", ""]
+    if not panel:
+        return out + ["Not measured: built without the window (VELTO_WITH_GUI off)."]
+    out += ["`bench/ui/SizePanelBench.cpp`, offscreen: a folder of 200 links to the 12-megapixel JPEG photographs; "
+            "the file list's focus moves to each file in turn (no selection, so no preview) and the status bar's "
+            "size panel is updated from the picture's header; then the header read alone. Median and largest over "
+            f"{runs} passes.", ""]
+    rows = [(k, f"{m:.3f}", f"{x:.3f}") for k, (m, x) in panel.items()]
+    return out + format_table(rows, ["What, per file", "median ms", "max ms"])
 
 
 def write_report(args, results, goals, started, load, regenerate):
@@ -395,6 +491,9 @@ def write_report(args, results, goals, started, load, regenerate):
     else:
         out += ["Not measured: built without the window (VELTO_WITH_GUI off)."]
 
+    out += preview_section(results["preview"], args.runs)
+    out += size_panel_section(results["size-panel"], args.runs)
+
     if args.component:
         out += ["", "## Component benchmarks", "",
                 "The project's benchmarks of single parts, run by `bench/report/run.sh` after the figures "
@@ -422,6 +521,8 @@ def main():
     parser.add_argument("--velto", required=True)
     parser.add_argument("--gif-floor", required=True)
     parser.add_argument("--file-list-bench")
+    parser.add_argument("--preview-bench")
+    parser.add_argument("--size-panel-bench")
     parser.add_argument("--inputs", required=True)
     parser.add_argument("--scale-inputs", required=True)
     parser.add_argument("--notes", required=True)
@@ -450,6 +551,8 @@ def main():
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)
+        results["preview"] = measure_preview(args)
+        results["size-panel"] = measure_size_panel(args)
         progress(f"GIF options: {args.runs} runs")
         results["gif-options"] = options_goals.measure(args.velto, args.inputs, args.runs)
     finally:

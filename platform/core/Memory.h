@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Exceptions.h"
@@ -69,12 +70,13 @@ inline constexpr uint64_t kPrefaultBytes = uint64_t(64) << 10;
 
 inline void PrefaultForWriting(const void* data, uint64_t bytes) { AdviseWholePages(data, bytes, MADV_POPULATE_WRITE); }
 
-// A zero-filled vector of count elements, or EOutOfMemory.
-template <class T>
-std::vector<T> AllocateVector(uint64_t count) {
+// A vector of count elements, or EOutOfMemory: zero-filled with the standard allocator,
+// default-initialised with LargeBlockAllocator.
+template <class T, class Allocator = std::allocator<T>>
+std::vector<T, Allocator> AllocateVector(uint64_t count) {
   const uint64_t bytes = CheckedAllocationSize(count, sizeof(T));
   try {
-    std::vector<T> block;
+    std::vector<T, Allocator> block;
     block.reserve(static_cast<size_t>(count));
     if (bytes >= kHugePageAdviceBytes) AdviseHugePages(block.data(), bytes);
     if (bytes >= kPrefaultBytes) PrefaultForWriting(block.data(), bytes);
@@ -96,27 +98,35 @@ inline std::unique_ptr<uint8_t[]> AllocateUninitialized(uint64_t bytes) {
 }
 
 // Memory straight from the system in whole huge pages (2 MiB), aligned to them and asked for
-// them, for a large working block: where the system grants them, the block costs a handful of
-// page faults instead of one per 4 KiB page. The system hands the pages over zeroed.
+// them: where the system grants them, a large block costs a handful of page faults instead of one
+// per 4 KiB page, and in a virtual machine whose small pages are costly it is also read and
+// written several times faster. The system hands the pages over zeroed.
+inline constexpr uint64_t kHugePageBytes = uint64_t(2) << 20;
+
+inline uint64_t WholeHugePages(uint64_t bytes) { return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1); }
+
+// size: a whole number of huge pages. Null when the system has no room.
+inline uint8_t* MapHugePages(uint64_t size) {
+  // Mapped a huge page larger, then trimmed at both ends to the aligned middle.
+  void* mapped = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const uintptr_t tail = aligned + size, end = start + size + kHugePageBytes;
+  if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<uint8_t*>(aligned);
+}
+
+// A working block of whole huge pages.
 class HugePageBlock {
  public:
-  static constexpr uint64_t kHugePageBytes = uint64_t(2) << 20;
-
   // EOutOfMemory when the system has no room or bytes is beyond kMaxAllocationBytes.
-  explicit HugePageBlock(uint64_t bytes) {
-    const uint64_t size = (CheckedAllocationSize(bytes, 1) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    if (size == 0) return;
-    // Mapped a huge page larger, then trimmed at both ends to the aligned middle.
-    void* mapped = ::mmap(nullptr, size + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) ThrowOutOfMemory(bytes);
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~uintptr_t(kHugePageBytes - 1);
-    if (aligned > start) ::munmap(mapped, aligned - start);
-    const uintptr_t tail = aligned + size, end = start + size + kHugePageBytes;
-    if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
-    data_ = reinterpret_cast<uint8_t*>(aligned);
-    size_ = size;
-    ::madvise(data_, size_, MADV_HUGEPAGE);
+  explicit HugePageBlock(uint64_t bytes) : size_(WholeHugePages(CheckedAllocationSize(bytes, 1))) {
+    if (size_ == 0) return;
+    data_ = MapHugePages(size_);
+    if (!data_) ThrowOutOfMemory(bytes);
   }
   ~HugePageBlock() {
     if (data_) ::munmap(data_, size_);
@@ -127,8 +137,52 @@ class HugePageBlock {
   uint8_t* Data() const { return data_; }
 
  private:
-  uint8_t* data_ = nullptr;
   uint64_t size_ = 0;  // a whole number of huge pages
+  uint8_t* data_ = nullptr;
 };
+
+// An allocator for vectors that hold large blocks (a file's contents, say): from 1 MiB on, whole
+// huge pages as HugePageBlock takes them; below, the heap. Elements are default-initialised, so a
+// block that is filled at once (a file read into it) is not cleared first.
+template <class T>
+class LargeBlockAllocator {
+ public:
+  using value_type = T;
+  static constexpr uint64_t kLargeBytes = uint64_t(1) << 20;
+
+  LargeBlockAllocator() = default;
+  template <class U>
+  LargeBlockAllocator(const LargeBlockAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    const uint64_t bytes = CheckedAllocationSize(count, sizeof(T));
+    if (bytes < kLargeBytes) return std::allocator<T>().allocate(count);
+    uint8_t* block = MapHugePages(WholeHugePages(bytes));
+    if (!block) throw std::bad_alloc();
+    return reinterpret_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) {
+    const uint64_t bytes = uint64_t(count) * sizeof(T);
+    if (bytes < kLargeBytes) return std::allocator<T>().deallocate(block, count);
+    ::munmap(block, WholeHugePages(bytes));
+  }
+
+  template <class U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+
+  template <class U>
+  bool operator==(const LargeBlockAllocator<U>&) const {
+    return true;
+  }
+};
+
+// Bytes in a LargeBlockAllocator's blocks.
+using ByteBlock = std::vector<uint8_t, LargeBlockAllocator<uint8_t>>;
 
 }  // namespace velto

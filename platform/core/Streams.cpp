@@ -254,12 +254,15 @@ int64_t TBytesStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 // ----
 
-std::vector<uint8_t> ReadRemaining(TStream& stream) {
+namespace {
+
+template <class Bytes>
+Bytes ReadAll(TStream& stream) {
   const int64_t here = stream.Position();
   const int64_t size = stream.Size();
-  std::vector<uint8_t> bytes;
+  Bytes bytes;
   if (size >= here && here >= 0) {
-    bytes = AllocateVector<uint8_t>(static_cast<size_t>(size - here));
+    bytes = AllocateVector<uint8_t, typename Bytes::allocator_type>(static_cast<size_t>(size - here));
     bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), size - here)));
     return bytes;
   }
@@ -268,5 +271,11 @@ std::vector<uint8_t> ReadRemaining(TStream& stream) {
   for (int64_t n; (n = stream.Read(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
   return bytes;
 }
+
+}  // namespace
+
+std::vector<uint8_t> ReadRemaining(TStream& stream) { return ReadAll<std::vector<uint8_t>>(stream); }
+
+ByteBlock ReadRemainingBlock(TStream& stream) { return ReadAll<ByteBlock>(stream); }
 
 }  // namespace velto

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Memory.h"
+
 namespace velto {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -115,5 +117,7 @@ class TBytesStream : public TStream {
 
 // Reads what is left of a stream into memory.
 std::vector<uint8_t> ReadRemaining(TStream& stream);
+// The same into large blocks (platform/core/Memory.h), for contents kept while they are decoded.
+ByteBlock ReadRemainingBlock(TStream& stream);
 
 }  // namespace velto

@@ -42,7 +42,7 @@ jpeg::DecodeSettings DecodeSettingsOf(const TJPEGImage& image) {
 
 // The header, and with it the metadata segments the file carries, copied out of the reader
 // once its library calls have returned.
-JpegMetadata ReadHeaderAndMetadata(const std::vector<uint8_t>& bytes, jpeg::HeaderInfo& header) {
+JpegMetadata ReadHeaderAndMetadata(const ByteBlock& bytes, jpeg::HeaderInfo& header) {
   jpeg::HeaderReader reader;
   Check(reader.Read(bytes.data(), bytes.size(), header));
   JpegMetadata metadata;
@@ -61,14 +61,16 @@ EJPEG::EJPEG(int messageCode, std::string libraryMessage)
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
 
-int TJPEGImage::Width() const {
-  if (bitmap_) return bitmap_->Width();
-  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerHeight_ : headerWidth_, scale_);
+int TJPEGImage::Width() const { return bitmap_ ? bitmap_->Width() : ScaledWidth(scale_); }
+
+int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Height() : ScaledHeight(scale_); }
+
+int TJPEGImage::ScaledWidth(TJPEGScale scale) const {
+  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerHeight_ : headerWidth_, scale);
 }
 
-int TJPEGImage::Height() const {
-  if (bitmap_) return bitmap_->Height();
-  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerWidth_ : headerHeight_, scale_);
+int TJPEGImage::ScaledHeight(TJPEGScale scale) const {
+  return ScaledSide(OrientationSwapsSides(Orientation()) ? headerWidth_ : headerHeight_, scale);
 }
 
 bool TJPEGImage::Empty() const { return data_.empty() && (!bitmap_ || bitmap_->Empty()); }
@@ -81,7 +83,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
 HPALETTE TJPEGImage::Palette() const { return bitmap_ ? bitmap_->Palette() : nullptr; }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-  std::vector<uint8_t> bytes = ReadRemaining(stream);
+  ByteBlock bytes = ReadRemainingBlock(stream);
   jpeg::HeaderInfo header;
   JpegMetadata metadata;
   if (useMetadata_) {
@@ -214,7 +216,7 @@ void TJPEGImage::Compress() {
   Check(encoder.Encode(pixels ? pixels->pixels.data() : nullptr,
                        pixels ? static_cast<ptrdiff_t>(pixels->RowBytes()) : 0, width, height, settings));
 
-  std::vector<uint8_t> encoded = AllocateVector<uint8_t>(encoder.Size());
+  ByteBlock encoded = AllocateVector<uint8_t, ByteBlock::allocator_type>(encoder.Size());
   std::copy(encoder.Data(), encoder.Data() + encoder.Size(), encoded.begin());
   data_ = std::move(encoded);
   headerWidth_ = width;
@@ -270,6 +272,13 @@ void TJPEGImage::SetScale(TJPEGScale value) {
   if (value == scale_) return;
   scale_ = value;
   DecodeSettingChanged();
+}
+
+TJPEGScale TJPEGImage::ScaleCovering(int width, int height) const {
+  if (data_.empty()) return jsFullSize;
+  for (TJPEGScale scale : {jsEighth, jsQuarter, jsHalf})
+    if (ScaledWidth(scale) >= width && ScaledHeight(scale) >= height) return scale;
+  return jsFullSize;
 }
 
 void TJPEGImage::SetSmoothing(bool value) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/jpeg/metadata/JpegMetadata.h"
@@ -143,6 +144,11 @@ class TJPEGImage : public TGraphic {
   void SetPixelFormat(TJPEGPixelFormat value);
   TJPEGScale Scale() const { return scale_; }
   void SetScale(TJPEGScale value);
+  // The largest reduction whose decoded picture still has at least width x height pixels, both
+  // seen as Width and Height show them (upright): jsEighth, jsQuarter or jsHalf, or jsFullSize
+  // where half would fall short on either side or there are no compressed data to decode. For a
+  // view that shows the picture shrunk: a reduced decode costs a fraction of a full one.
+  TJPEGScale ScaleCovering(int width, int height) const;
   bool Smoothing() const { return smoothing_; }
   void SetSmoothing(bool value);
 
@@ -157,10 +163,13 @@ class TJPEGImage : public TGraphic {
   // A setting that shapes the decoded pixels changed: a bitmap that can be decoded again goes.
   void DecodeSettingChanged();
   void Decode() const;
+  // The sides the header promises at a scale, upright.
+  int ScaledWidth(TJPEGScale scale) const;
+  int ScaledHeight(TJPEGScale scale) const;
 
   // The picture: compressed bytes (empty when the bitmap is the only copy), what their header
   // says, and the pixels once decoded or assigned.
-  std::vector<uint8_t> data_;
+  ByteBlock data_;
   int headerWidth_ = 0;   // pixels at full size
   int headerHeight_ = 0;  // pixels at full size
   mutable std::unique_ptr<TBitmap> bitmap_;

@@ -120,6 +120,14 @@ class HostileCli : public ::testing::Test {
   bool lockedIsUnreadable = false;
 };
 
+// The line velto-resize prints for a file the driver refuses. A folder is no file to it: it
+// stands for the pictures in it, and one without pictures is reported as such.
+std::string CliLine(const HostileFile& file, const std::string& expected) {
+  if (file.kind == testing::HostileKind::Folder)
+    return "velto-resize: " + file.name + " 中没有 JPEG、GIF 或 BMP 图片\n";
+  return file.name + ": " + expected + "\n";
+}
+
 // Each file alone, through the default command in both grades: the exit status and the one
 // line that names the file and its failure, or a resized picture and silence.
 TEST_F(HostileCli, EachFileAloneEndsWithItsMessageOrIsResized) {
@@ -138,7 +146,7 @@ TEST_F(HostileCli, EachFileAloneEndsWithItsMessageOrIsResized) {
         outputs.insert(output);
       } else {
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.output, file.name + ": " + file.expected + "\n");
+        EXPECT_EQ(run.output, CliLine(file, file.expected));
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / output));
       }
     }
@@ -155,15 +163,16 @@ TEST_F(HostileCli, EveryCommandGoesOnPastEachFailingFile) {
     std::vector<HostileFile> cases = Cases(command.reads);
     cases.push_back({kSentinel + command.reads, "", ""});
     std::string arguments = command.arguments + " -k";
-    std::string expectedOutput;
+    std::string namesOutput, filesOutput;  // names are reported before the batch starts
     for (const HostileFile& file : cases) {
       arguments += " " + testing::ShellQuoted(file.name);
       const std::string& expected = testing::ExpectedMessage(file, command.arguments);
-      if (!expected.empty()) expectedOutput += file.name + ": " + expected + "\n";
+      if (!expected.empty())
+        (file.kind == testing::HostileKind::Folder ? namesOutput : filesOutput) += CliLine(file, expected);
     }
     const testing::ToolResult run = VeltoResize(arguments);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, expectedOutput);
+    EXPECT_EQ(run.output, namesOutput + filesOutput);
     for (const HostileFile& file : cases) {
       const std::string output = command.OutputOf(file.name);
       if (testing::ExpectedMessage(file, command.arguments).empty()) {

@@ -1,6 +1,7 @@
 // The options menu: where it stands and what it starts with, each switch stored under its own
 // value and read at the next start, the file-date item as the hidden options page's check box,
-// and what the switches do to a batch of an animated GIF and an EXIF-turned photo.
+// and what the switches do to a batch of an animated GIF, an EXIF-turned photo and a picture
+// smaller than the size.
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QStatusBar>
 
 #include "UiTestSupport.h"
 #include "app/koda.h"
@@ -87,11 +89,12 @@ class OptionsMenuTest : public QObject {
       QVERIFY(item->isCheckable());
       checked << item->isChecked();
     }
-    QCOMPARE(items, (QStringList{"保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息", "保留文件日期"}));
-    QCOMPARE(checked, (QList<bool>{false, false, true, false}));
+    QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息",
+                                 "保留文件日期"}));
+    QCOMPARE(checked, (QList<bool>{false, false, false, true, false}));
     QVERIFY(!form.CheckBox1->isChecked());
     // Starting stores nothing of its own.
-    for (const char* value : {"gifAnimation", "gifPalette", "photoMetadata", "keepDate"})
+    for (const char* value : {"noEnlarge", "gifAnimation", "gifPalette", "photoMetadata", "keepDate"})
       QCOMPARE(Stored(value), std::string("<absent>"));
   }
 
@@ -99,6 +102,7 @@ class OptionsMenuTest : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("initially");
+    QTest::newRow("never enlarge") << "NoEnlarge1" << "noEnlarge" << false;
     QTest::newRow("animation") << "KeepGifAnimation1" << "gifAnimation" << false;
     QTest::newRow("palette") << "AdaptiveGifPalette1" << "gifPalette" << false;
     QTest::newRow("photos") << "PhotoMetadata1" << "photoMetadata" << true;
@@ -150,6 +154,7 @@ class OptionsMenuTest : public QObject {
     QVERIFY(QFile::copy(VELTO_TEST_DATA_DIR "/orientation/orientation-6.jpg", folder + "/o.jpg"));
     const QDateTime past(QDate(2001, 2, 3), QTime(4, 5, 6));
     SetModified(folder + "/o.jpg", past);
+    WriteImage(folder + "/small.bmp", 20, 10);  // below the size: never enlarged
     {
       // Switched in one run, used in the next: the batch runs on what was read at start.
       TForm1 form;
@@ -170,6 +175,9 @@ class OptionsMenuTest : public QObject {
     QCOMPARE(gif.onlyCubeColours, !switched);
     QCOMPARE(ImageSize(folder + "/resized/o.jpg"), switched ? QSize(12, 28) : QSize(28, 12));
     QCOMPARE(QFileInfo(folder + "/resized/o.jpg").lastModified() == past, switched);
+    QCOMPARE(QFile::exists(folder + "/resized/small.bmp"), !switched);
+    // What was passed over is counted in the status bar after the batch.
+    QCOMPARE(form.StatusBar1->currentMessage(), switched ? QString("1 个图片不大于目标尺寸，已跳过") : QString());
   }
 };
 

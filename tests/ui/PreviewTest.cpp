@@ -1,5 +1,6 @@
-// The preview window and the viewer: sizes by the divisor and its zoom, the check marks of the
-// preview items, the viewer's size against the screen, and failures that change nothing.
+// The preview window and the viewer: sizes by the divisor and its zoom, the scale a JPEG preview
+// is decoded at, the check marks of the preview items, the viewer's size against the screen, and
+// failures that change nothing.
 
 #include <QAction>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cstdlib>
 
 #include "UiTestSupport.h"
 #include "app/reg.h"
@@ -40,6 +42,14 @@ class PreviewTest : public QObject {
     // A double click as the system delivers it: a click, then the second press as a double click.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+  }
+  // The mean difference of two pictures of one size over every channel, on 0..255.
+  static double MeanDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+      for (int i = 0; i < 3 * x.width(); ++i) sum += std::abs(x.constScanLine(row)[i] - y.constScanLine(row)[i]);
+    return sum / (3.0 * x.width() * x.height());
   }
   QSize PreviewShown() const {
     if (form_->PreviewForm->size() != form_->PreviewForm->Image1->size()) return QSize(-1, -1);  // must follow it
@@ -83,14 +93,49 @@ class PreviewTest : public QObject {
     QFETCH(QList<int>, buttons);
     QFETCH(QSize, size);
     ClickItem("photo.jpg");
-    QCOMPARE(form_->PreviewForm->Picture().size(), QSize(400, 300));
+    QCOMPARE(form_->PreviewForm->PictureSize(), QSize(400, 300));
     for (int button : buttons) QTest::mouseClick(form_->PreviewForm->Image1, Qt::MouseButton(button));
     QCOMPARE(PreviewShown(), size);
   }
 
-  void previewShowsPhotosUpright() {
-    ClickItem("turned.jpg");
-    QCOMPARE(form_->PreviewForm->Picture().size(), QSize(56, 24));
+  // A JPEG is decoded at the largest reduction that still holds every pixel the preview shows;
+  // what it shows is the picture the viewer shows whole (which decodes at full size), shrunk.
+  // Photos are shown upright by their EXIF orientation, reduced or not.
+  void previewDecodesTheShownPixels_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("divisor");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("a quarter") << "photo.jpg" << 4.0 << QSize(400, 300) << QSize(100, 75);
+    QTest::newRow("an eighth") << "photo.jpg" << 8.0 << QSize(400, 300) << QSize(50, 38);
+    QTest::newRow("between: a quarter") << "photo.jpg" << 6.0 << QSize(400, 300) << QSize(100, 75);
+    QTest::newRow("half") << "photo.jpg" << 2.0 << QSize(400, 300) << QSize(200, 150);
+    QTest::newRow("above half: whole") << "photo.jpg" << 1.9 << QSize(400, 300) << QSize(400, 300);
+    QTest::newRow("small, above half") << "wide.jpg" << 1.5 << QSize(200, 100) << QSize(200, 100);
+    QTest::newRow("turned by EXIF") << "turned.jpg" << 4.0 << QSize(56, 24) << QSize(14, 6);
+    QTest::newRow("turned, whole") << "turned.jpg" << 1.5 << QSize(56, 24) << QSize(56, 24);
+  }
+  void previewDecodesTheShownPixels() {
+    QFETCH(QString, name);
+    QFETCH(double, divisor);
+    QFETCH(QSize, picture);
+    QFETCH(QSize, decoded);
+    form_->PreviewDivisor = divisor;
+    ClickItem(name);
+    const TPreviewForm& preview = *form_->PreviewForm;
+    QCOMPARE(preview.PictureSize(), picture);
+    QCOMPARE(preview.Picture().size(), decoded);
+    QCOMPARE(preview.Image1->pixmap().size(), decoded);
+    QVERIFY(decoded.width() >= PreviewShown().width() && decoded.height() >= PreviewShown().height());
+
+    DoubleClickItem(name);
+    QCOMPARE(form_->Slikca->PictureSize(), picture);
+    const QImage whole = form_->Slikca->Image1->pixmap().toImage();
+    const QImage shrunk = whole.scaled(decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Flat areas and gradients: a reduced decode and a shrunk full one differ by a few levels at
+    // edges only, where a wrong turn or crop differs by a hundred.
+    QVERIFY2(MeanDifference(preview.Picture(), shrunk) < 4.0,
+             qPrintable(QString::number(MeanDifference(preview.Picture(), shrunk))));
   }
 
   // Files that do not load, and a click that leaves the focused item unselected, keep the
@@ -101,8 +146,11 @@ class PreviewTest : public QObject {
     form_->PreviewDivisor = 2.0L;
     for (const char* name : {"broken.jpg", "broken.gif"}) {
       ClickItem(name);
-      QCOMPARE(form_->PreviewForm->Picture().size(), QSize(400, 300));
+      QCOMPARE(form_->PreviewForm->PictureSize(), QSize(400, 300));
       QCOMPARE(PreviewShown(), QSize(200, 150));
+      // Loaded for divisor 6 at a quarter (100 x 75): decoded again to hold the larger preview.
+      QCOMPARE(form_->PreviewForm->Picture().size(), QSize(200, 150));
+      QCOMPARE(form_->PreviewForm->Image1->pixmap().size(), QSize(200, 150));
     }
     form_->PreviewDivisor = 4.0L;
     TFileListBox& list = *form_->FileListBox10;

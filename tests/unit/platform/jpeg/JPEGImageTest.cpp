@@ -179,6 +179,38 @@ const DecodeCase kDecodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(TJPEGImage, DecodeSettings, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The covering scale of the 227 x 149 picture, whose reductions decode to 114 x 75, 57 x 38 and
+// 29 x 19: the decode at the chosen scale holds the asked size, the next reduction would not.
+TEST(TJPEGImage, ScaleCoveringIsTheLargestReductionHoldingTheSize) {
+  struct Case {
+    int width, height;
+    TJPEGScale scale;
+  };
+  const Case cases[] = {{1, 1, jsEighth},      {29, 19, jsEighth},     {30, 19, jsQuarter},   {29, 20, jsQuarter},
+                        {57, 38, jsQuarter},   {58, 38, jsHalf},       {114, 75, jsHalf},     {115, 75, jsFullSize},
+                        {114, 76, jsFullSize}, {227, 149, jsFullSize}, {500, 400, jsFullSize}};
+  TJPEGImage image;
+  image.LoadFromFile(Generated("baseline_420_q89.jpg").string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const TJPEGScale scale = image.ScaleCovering(c.width, c.height);
+    EXPECT_EQ(scale, c.scale);
+    image.SetScale(scale);
+    if (scale != jsFullSize) {
+      EXPECT_GE(image.Bitmap().Width(), c.width);
+      EXPECT_GE(image.Bitmap().Height(), c.height);
+    }
+    if (scale != jsEighth) {
+      image.SetScale(static_cast<TJPEGScale>(scale + 1));
+      EXPECT_TRUE(image.Bitmap().Width() < c.width || image.Bitmap().Height() < c.height);
+    }
+  }
+  // A picture that is only an assigned bitmap has nothing to decode at another scale.
+  TJPEGImage assigned;
+  assigned.Assign(MakeFixture().get());
+  EXPECT_EQ(assigned.ScaleCovering(1, 1), jsFullSize);
+}
+
 // Grey output always has the full map of 236 evenly spread levels, from black to white; colour
 // output has at most 236 colours, chosen from the picture.
 TEST(TJPEGImage, IndexedOutputPalettes) {

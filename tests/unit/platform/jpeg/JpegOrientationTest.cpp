@@ -174,6 +174,22 @@ TEST_P(Orientations, DrawingPaintsTheUprightPicture) {
   EXPECT_LE(MaxDifference(RenderRgb(half), RenderRgb(expected)), 6);
 }
 
+// A view of the upright 56 x 24 picture asks for upright pixels: 14 x 6 is a quarter of it, 6 x 14
+// needs the whole; the reduced decode is turned upright as well.
+TEST_P(Orientations, ScaleCoveringCountsTheUprightSides) {
+  TJPEGImage image;
+  image.SetUseMetadata(true);
+  image.LoadFromFile(Fixture(GetParam()).string());
+  EXPECT_EQ(image.ScaleCovering(6, 14), jsFullSize);
+  EXPECT_EQ(image.ScaleCovering(14, 6), jsQuarter);
+  image.SetScale(jsQuarter);
+
+  TJPEGImage reference;
+  reference.SetScale(jsQuarter);
+  reference.LoadFromFile(Fixture(1).string());
+  EXPECT_LE(MaxDifference(RenderRgb(image.Bitmap()), RenderRgb(reference.Bitmap())), 6);
+}
+
 TEST_P(Orientations, WithTheSwitchOffTheStoredPictureIsDecodedAsBefore) {
   const int orientation = GetParam();
   TJPEGImage image;

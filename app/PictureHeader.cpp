@@ -1,0 +1,91 @@
+#include "app/PictureHeader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "gif/GIFHeader.h"
+#include "platform/bmp/BmpHeaders.h"
+#include "platform/core/Streams.h"
+#include "platform/jpeg/JpegCodec.h"
+#include "platform/jpeg/Orientation.h"
+#include "platform/jpeg/metadata/JpegMetadata.h"
+
+namespace velto {
+
+PictureHeader PictureHeader::Upright(bool honourPhotoMetadata) const {
+  if (honourPhotoMetadata && OrientationSwapsSides(orientation)) return {height, width, orientation};
+  return *this;
+}
+
+namespace {
+
+// Up to count more bytes of the stream appended to bytes; false when it had
+// none left.
+bool ReadMore(TStream& stream, std::vector<uint8_t>& bytes, size_t count) {
+  const size_t had = bytes.size();
+  bytes.resize(had + count);
+  const int64_t got = stream.Read(bytes.data() + had, static_cast<int64_t>(count));
+  bytes.resize(had + static_cast<size_t>(std::max<int64_t>(got, 0)));
+  return bytes.size() > had;
+}
+
+// The frame header lies after the metadata segments, which a camera fills with
+// up to a few hundred kilobytes (EXIF with its thumbnail, colour profile, maker
+// data): the first 64 KiB are read, and the read doubles until libjpeg finds
+// the first scan or the file ends.
+std::optional<PictureHeader> ReadJpegHeader(TStream& stream) {
+  constexpr size_t kFirstRead = 64 * 1024;
+  std::vector<uint8_t> bytes;
+  bool more = ReadMore(stream, bytes, kFirstRead);
+  for (;;) {
+    jpeg::HeaderReader reader;
+    jpeg::HeaderInfo info;
+    if (reader.Read(bytes.data(), bytes.size(), info).ok) {
+      JpegMetadata metadata;
+      for (jpeg::MarkerView marker; reader.NextMarker(marker);)
+        if (marker.marker == kMarkerApp1) metadata.Add(kMarkerApp1, {marker.data, marker.size});
+      return PictureHeader{info.width, info.height, metadata.Orientation()};
+    }
+    if (!more) return std::nullopt;
+    more = ReadMore(stream, bytes, bytes.size());
+  }
+}
+
+std::optional<PictureHeader> ReadGifHeader(TStream& stream) {
+  TGIFHeader header(nullptr);
+  header.LoadFromStream(stream);
+  return PictureHeader{header.ScreenRecord.LogicalWidth, header.ScreenRecord.LogicalHeight};
+}
+
+std::optional<PictureHeader> ReadBmpHeader(TStream& stream) {
+  // The largest info header and the three or four masks a 40-byte header may be
+  // followed by.
+  std::vector<uint8_t> bytes;
+  ReadMore(stream, bytes, bmp::kFileHeaderBytes + bmp::kV5HeaderBytes + 16);
+  bmp::ReadFileHeader(bytes.data(), bytes.size());
+  const bmp::BitmapInfoHeader info = bmp::ReadInfoHeader(bytes.data(), bytes.size());
+  return PictureHeader{info.biWidth, info.biHeight < 0 ? -info.biHeight : info.biHeight};
+}
+
+}  // namespace
+
+std::optional<PictureHeader> ReadPictureHeader(const std::string& name, PictureFormat format) {
+  try {
+    TFileStream stream(name, TFileMode::fmOpenRead);
+    switch (format) {
+      case PictureFormat::Jpeg:
+        return ReadJpegHeader(stream);
+      case PictureFormat::Gif:
+        return ReadGifHeader(stream);
+      case PictureFormat::Bmp:
+        return ReadBmpHeader(stream);
+    }
+  } catch (const std::exception&) {
+    // The file's own reader says what is wrong when the worker loads it.
+  }
+  return std::nullopt;
+}
+
+}  // namespace velto

@@ -1,0 +1,155 @@
+// The header reader against the loaders the resize workers use, and the "never
+// enlarge" rule.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/PictureHeader.h"
+#include "app/ResizePlan.h"
+#include "gif/GIFImage.h"
+#include "platform/core/Exceptions.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/jpeg/JPEGImage.h"
+#include "unit/app/BatchFixture.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Size {
+  int width, height;
+  bool operator==(const Size&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << " x " << size.height; }
+
+// The size the worker's loader sees; nothing when it refuses the file.
+std::optional<Size> LoadedSize(const fs::path& file, PictureFormat format, bool honourPhotoMetadata) {
+  try {
+    switch (format) {
+      case PictureFormat::Jpeg: {
+        TJPEGImage jpeg;
+        jpeg.SetUseMetadata(honourPhotoMetadata);
+        jpeg.LoadFromFile(file);
+        return Size{jpeg.Width(), jpeg.Height()};
+      }
+      case PictureFormat::Gif: {
+        TGIFImage gif;
+        gif.LoadFromFile(file);
+        return Size{gif.Width(), gif.Height()};
+      }
+      case PictureFormat::Bmp: {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(file);
+        return Size{bitmap.Width(), bitmap.Height()};
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+std::optional<Size> HeaderSize(const fs::path& file, PictureFormat format, bool honourPhotoMetadata) {
+  const std::optional<PictureHeader> header = ReadPictureHeader(file, format);
+  if (!header) return std::nullopt;
+  const PictureHeader upright = header->Upright(honourPhotoMetadata);
+  return Size{upright.width, upright.height};
+}
+
+// Every file of the conformance corpora that its loader reads: the header tells
+// the same size, with photos upright and as stored.
+TEST(PictureHeader, TellsTheSizeTheLoaderSeesOnTheCorpora) {
+  RegisterJPEGImage();
+  const struct {
+    const char* folder;
+    PictureFormat format;
+  } corpora[] = {{"jpeg", PictureFormat::Jpeg}, {"gif", PictureFormat::Gif}, {"bmp", PictureFormat::Bmp}};
+  for (const auto& corpus : corpora) {
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VELTO_CORPORA_DIR) / corpus.folder)) {
+      if (!entry.is_regular_file() || entry.path().extension() == ".tsv" || entry.path().extension() == ".md") continue;
+      for (const bool upright : {true, false}) {
+        const std::optional<Size> loaded = LoadedSize(entry.path(), corpus.format, upright);
+        if (!loaded) continue;
+        EXPECT_EQ(HeaderSize(entry.path(), corpus.format, upright), loaded)
+            << entry.path() << (upright ? " upright" : "");
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 20) << corpus.folder;
+  }
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    const fs::path file =
+        fs::path(VELTO_TEST_DATA_DIR) / "orientation" / ("orientation-" + std::to_string(orientation) + ".jpg");
+    for (const bool upright : {true, false})
+      EXPECT_EQ(HeaderSize(file, PictureFormat::Jpeg, upright), LoadedSize(file, PictureFormat::Jpeg, upright)) << file;
+  }
+}
+
+// The frame header comes after 180 KB of comments, beyond the first read.
+TEST(PictureHeader, FindsAJpegFrameHeaderBehindLargeSegments) {
+  testing::BatchFolder folder;
+  TBitmap bitmap;
+  testing::FillGradient(bitmap, 54, 13);
+  JpegMetadata metadata;
+  const std::vector<uint8_t> comment(60000, 'x');
+  for (int i = 0; i < 3; ++i) metadata.Add(kMarkerCom, comment);
+  TJPEGImage jpeg;
+  jpeg.SetUseMetadata(true);
+  jpeg.SetMetadata(metadata);
+  jpeg.Assign(&bitmap);
+  jpeg.SaveToFile("big.jpg");
+  ASSERT_GT(fs::file_size("big.jpg"), 180000u);
+  EXPECT_EQ(HeaderSize("big.jpg", PictureFormat::Jpeg, true), (Size{54, 13}));
+}
+
+TEST(PictureHeader, NothingForAFileItsReaderRefuses) {
+  testing::BatchFolder folder;
+  testing::WriteJpeg("a.jpg", 54, 13);
+  testing::WriteBmp("b.bmp", 54, 13);
+  EXPECT_FALSE(ReadPictureHeader("missing.jpg", PictureFormat::Jpeg));
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Gif));
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Bmp));
+  EXPECT_FALSE(ReadPictureHeader("b.bmp", PictureFormat::Jpeg));
+  fs::resize_file("a.jpg", 100);  // cut before its frame header
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Jpeg));
+}
+
+TEST(ResizePlan, NeverEnlargePassesOverPicturesNoLargerThanTheTarget) {
+  const struct {
+    int width, height, target;
+    bool noEnlarge;
+    bool passedOver;
+    int outWidth, outHeight;
+  } cases[] = {
+      {4000, 3000, 640, true, false, 640, 480}, {4000, 3000, 640, false, false, 640, 480},
+      {300, 200, 800, true, true, 300, 200},    {300, 200, 800, false, false, 800, 533},
+      {200, 300, 300, true, true, 200, 300},    {200, 301, 300, true, false, 199, 300},
+      {800, 800, 800, true, true, 800, 800},    {1, 1, 1, true, true, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " to " << c.target
+                                      << (c.noEnlarge ? " -n" : ""));
+    const ResizePlan plan = PlanResize({c.width, c.height}, c.target, c.noEnlarge);
+    EXPECT_EQ(plan.passedOver, c.passedOver);
+    EXPECT_EQ(plan.output.width, c.outWidth);
+    EXPECT_EQ(plan.output.height, c.outHeight);
+  }
+  // A picture without pixels is the worker's to report, never passed over.
+  EXPECT_FALSE(PassedOverByNoEnlarge({0, 0}, 800));
+  EXPECT_THROW(PlanResize({0, 0}, 800, true), Exception);
+}
+
+TEST(ResizePlan, EachResizeCommandReadsItsFormat) {
+  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "a/b.JPG"), PictureFormat::Jpeg);
+  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.gif"), PictureFormat::Gif);
+  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.Bmp"), PictureFormat::Bmp);
+  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.jpeg"), std::nullopt);
+  EXPECT_EQ(ResizedFormat(BatchCommand::GifTabResize, "b.jpg"), PictureFormat::Gif);
+  EXPECT_EQ(ResizedFormat(BatchCommand::BmpTabResize, "b.png"), PictureFormat::Bmp);
+  EXPECT_EQ(ResizedFormat(BatchCommand::Rotate, "b.jpg"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velto
