@@ -82,8 +82,8 @@ std::unique_ptr<TBitmap> NewBitmap(const ScaledDimensions& size) {
   return bitmap;
 }
 
-void SaveJpeg(TJPEGImage& jpeg, const TBitmap& pixels, int quality, const std::string& path) {
-  jpeg.Assign(&pixels);
+void SaveJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, int quality, const std::string& path) {
+  jpeg.TakeBitmap(std::move(pixels));
   jpeg.SetCompressionQuality(static_cast<TJPEGQualityRange>(quality));
   jpeg.SaveToFile(path);
 }
@@ -109,7 +109,7 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   } else {
     bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
   }
-  SaveJpeg(jpeg, *bitmap, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
+  SaveJpeg(jpeg, std::move(bitmap), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
@@ -117,7 +117,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   TJPEGImage jpeg;
   LoadJpeg(jpeg, name);
   const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
-  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
+  std::unique_ptr<TBitmap> resized = NewBitmap(size);
   // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
   // and the resampler's first pass reads each source row once: so the picture is decoded a strip
   // at a time straight into that pass and never exists whole. A picture whose rows cannot be had
@@ -128,26 +128,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   } else {
     StretchWithFilter(jpeg.Bitmap(), *resized, settings.filterIndex);
   }
-  SaveJpeg(jpeg, *resized, settings.jpegQuality, OutputPath(settings.outputPrefix, name));
-}
-
-void ResizeBmpFast(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
-  TBitmap loaded;
-  loaded.LoadFromFile(name);
-  auto bitmap = NewBitmap(ScaledSize(loaded.Width(), loaded.Height(), target));
-  bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), loaded);
-  bitmap->SaveToFile(OutputPath(settings.outputPrefix, name));
-}
-
-void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
-  TBitmap loaded;
-  loaded.LoadFromFile(name);
-  const ScaledDimensions size = ScaledSize(loaded.Width(), loaded.Height(), target);
-  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
-  StretchWithFilter(loaded, *resized, koda::kLanczos3FilterIndex);
-  resized->SaveToFile(OutputPath(settings.outputPrefix, name));
+  SaveJpeg(jpeg, std::move(resized), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
 // ---- Conversions
@@ -200,13 +181,13 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
     bitmap.LoadFromFile(name);
   }
   bitmap.SetPixelFormat(pf24bit);
-  const std::unique_ptr<TBitmap> turned = RotateBitmap(angle, bitmap);
+  std::unique_ptr<TBitmap> turned = RotateBitmap(angle, bitmap);
   const std::string path = OutputPath(outputPrefix, name);
   if (isJpeg) {
     TJPEGImage jpeg;
     jpeg.SetUseMetadata(honourPhotoMetadata);
     jpeg.SetMetadata(std::move(metadata));
-    SaveJpeg(jpeg, *turned, jpegQuality, path);
+    SaveJpeg(jpeg, std::move(turned), jpegQuality, path);
   } else if (isGif) {
     TGIFImage gif;
     koda::UseGifPalette(gif, gifOptions);

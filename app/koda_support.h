@@ -51,7 +51,7 @@ class JpegRows final : public RowSource {
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name);
 
 // The pixels, as the JPEG image's new picture, written at quality.
-void SaveJpeg(TJPEGImage& jpeg, const TBitmap& pixels, int quality, const std::string& path);
+void SaveJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, int quality, const std::string& path);
 
 // ---- GIF options (koda_gif.cpp, koda_animation.cpp)
 

@@ -36,14 +36,14 @@ struct HorizontalJob {
   size_t workStride;
 };
 
-// A slice of the vertical pass: bytes xBegin..xEnd-1 of every target row.
+// A slice of the vertical pass: bytes xBegin..xEnd-1 of target rows rowBegin..rowEnd-1.
 struct VerticalJob {
   const uint8_t* work;
   size_t workStride;
   const Contributor* items;  // the row lists
   const size_t* starts;
   const float* trusted;  // TrustedDistance of each list
-  int dstHeight;
+  int rowBegin, rowEnd;
   size_t xBegin, xEnd;
   uint8_t* dst;
   size_t dstStride;
@@ -199,7 +199,7 @@ void StoreRowBytes(V a, V trusted, const Contributor* first, const Contributor* 
 template <class V>
 void VerticalPass(const VerticalJob& job) {
   constexpr size_t kLanes = V::kLanes;
-  for (int i = 0; i < job.dstHeight; ++i) {
+  for (int i = job.rowBegin; i < job.rowEnd; ++i) {
     const Contributor* first = job.items + job.starts[i];
     const Contributor* last = job.items + job.starts[i + 1];
     const V trusted = V::Broadcast(job.trusted[i]);

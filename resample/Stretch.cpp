@@ -74,7 +74,7 @@ size_t SourceStrips::BufferRowBytes() const { return bitmap_ ? 0 : kPixelBytes *
 SourceStrips::Strip SourceStrips::Take(int maxRows, uint8_t* buffer) {
   const int count = std::min(maxRows, height_ - taken_);
   if (count <= 0) return {height_, 0, nullptr, 0};
-  const bool bottomUp = source_ && source_->RowOrder() == RowSource::Order::BottomUp;
+  const bool bottomUp = BottomUp();
   const int first = bottomUp ? height_ - taken_ - count : taken_;
   taken_ += count;
   if (bitmap_) return {first, count, bitmap_->ScanLine(first), bitmap_->RowBytes()};

@@ -11,6 +11,7 @@
 #include "resample/Parallel.h"
 #include "resample/SimdPasses.h"
 #include "resample/StretchPaths.h"
+#include "resample/RowsAsFiltered.h"
 #include "resample/StripRing.h"
 
 // The fast path: float sums vectorised (SimdPasses.h), each byte checked against the list's
@@ -156,14 +157,21 @@ std::unique_ptr<FastPathMemory> HorizontalInTurns(SourceStrips& src, const Horiz
 // Strips a source makes, each filled by the maker well before a filter reaches it.
 constexpr int kRingSlots = 8;
 
-// The source makes its strips on the calling thread while the other threads build the tables and
-// filter; whichever filter finds no strip waiting builds the vertical pass's tables meanwhile,
-// the first time.
-std::unique_ptr<FastPathMemory> HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& h, int threads,
-                                                       std::shared_ptr<const AxisTables>& rowsAxis) {
+// What the horizontal pass leaves to the vertical pass.
+struct AfterHorizontal {
+  std::unique_ptr<FastPathMemory> memory;
+  std::shared_ptr<const AxisTables> rowTables;  // null: not built yet
+  std::pair<int, int> rows;                    // target rows still to make, first and one past the last
+};
+
+// The source makes its strips on the calling thread while the other threads build the tables,
+// filter, and make each target row as soon as the work rows it takes are filtered.
+AfterHorizontal HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& h, int threads, TBitmap& dst) {
   auto memory = std::make_unique<FastPathMemory>(h.plan, kRingSlots,
                                                  CheckedAllocationSize(uint64_t(h.stripRows), src.BufferRowBytes()));
   StripRing ring(src, h.stripRows, kRingSlots, memory->Buffers(), memory->BufferBytes());
+  RowsAsFiltered early(h.passes.vertical, h.plan, h.stripRows, src.BottomUp(), memory->Work(), h.workStride,
+                       dst.ScanLine(0), dst.RowBytes());
   std::once_flag columnsOnce, rowsOnce;
   std::unique_ptr<HorizontalFilter> filter;
   const auto columns = [&]() -> const HorizontalFilter& {
@@ -172,26 +180,19 @@ std::unique_ptr<FastPathMemory> HorizontalBesideMaking(SourceStrips& src, const 
     });
     return *filter;
   };
-  std::atomic<bool> rowsBuilt{false};
-  const auto buildRows = [&] {
-    std::call_once(rowsOnce, [&] { rowsAxis = Axis(h.plan.yscale, h.plan.dstHeight, h.plan.srcHeight, h.plan, 1); });
-    rowsBuilt = true;
+  const auto filterStrip = [&](const SourceStrips::Strip& strip, std::vector<float>& scratch) {
+    if (scratch.empty()) scratch = columns().Scratch();
+    columns().Filter(strip, scratch.data(), memory->Work());
+    early.Filtered(strip);
   };
   RunParts(threads, [&](int part) {
-    if (part == 0) {
-      std::vector<float> scratch;
-      return ring.Make([&](const StripRing::Made& made) {
-        if (scratch.empty()) scratch = columns().Scratch();
-        columns().Filter(made.strip, scratch.data(), memory->Work());
-      });
-    }
+    std::vector<float> scratch;
+    if (part == 0) return ring.Make([&](const StripRing::Made& made) { filterStrip(made.strip, scratch); });
     try {
-      std::vector<float> scratch = columns().Scratch();
-      for (;;) {
-        if (!rowsBuilt && !ring.Waiting()) buildRows();
-        const StripRing::Made made = ring.Next();
-        if (made.strip.count == 0) return;
-        columns().Filter(made.strip, scratch.data(), memory->Work());
+      columns();
+      std::call_once(rowsOnce, [&] { early.SetTables(Axis(h.plan.yscale, h.plan.dstHeight, h.plan.srcHeight, h.plan, 1)); });
+      for (StripRing::Made made; (made = ring.Next()).strip.count > 0;) {
+        filterStrip(made.strip, scratch);
         ring.Done(made.slot);
       }
     } catch (...) {
@@ -199,7 +200,7 @@ std::unique_ptr<FastPathMemory> HorizontalBesideMaking(SourceStrips& src, const 
       throw;
     }
   });
-  return memory;
+  return {std::move(memory), early.Tables(), early.Remaining()};
 }
 
 }  // namespace
@@ -224,21 +225,23 @@ void StretchFast(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, SimdL
   // A source that makes its rows (a decoder) gets a thread of its own once there are cores and
   // strips enough to keep it busy; a bitmap's rows are there already.
   const bool making = src.BufferRowBytes() > 0 && threads >= 2 && StripCount(plan, h.stripRows) >= 4;
-  std::shared_ptr<const AxisTables> axis;
-  const std::unique_ptr<FastPathMemory> memory =
-      making ? HorizontalBesideMaking(src, h, threads, axis) : HorizontalInTurns(src, h, threads);
-  const uint8_t* const work = memory->Work();
-  if (!axis) axis = Axis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
+  AfterHorizontal horizontal = making ? HorizontalBesideMaking(src, h, threads, dst)
+                                      : AfterHorizontal{HorizontalInTurns(src, h, threads), nullptr, {0, plan.dstHeight}};
+  const uint8_t* const work = horizontal.memory->Work();
+  const std::shared_ptr<const AxisTables> axis =
+      horizontal.rowTables ? horizontal.rowTables : Axis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
   const ContributorLists& rows = axis->lists;
-  const double multiplyAdds = double(workStride) * double(rows.Starts()[plan.dstHeight]);
+  const auto [rowBegin, rowEnd] = horizontal.rows;
+  if (rowBegin >= rowEnd) return;
+  const double multiplyAdds = double(workStride) * double(rows.Starts()[rowEnd] - rows.Starts()[rowBegin]);
   // Whole target columns of this many bytes, a multiple of the passes' widest step.
   const size_t chunkBytes = size_t(16) * size_t(passes.lanes);
   const size_t chunks = (workStride + chunkBytes - 1) / chunkBytes;
   const int workers = PartsFor(threads, multiplyAdds, kMinMultiplyAddsPerPart, chunks);
   ForEachChunk(workers, chunks, [&](size_t chunk, int) {
     const size_t xBegin = chunk * chunkBytes, xEnd = std::min(xBegin + chunkBytes, workStride);
-    passes.vertical({work, workStride, rows.Items(), rows.Starts(), axis->trusted.data(), plan.dstHeight, xBegin, xEnd,
-                     dstPixels, dst.RowBytes()});
+    passes.vertical({work, workStride, rows.Items(), rows.Starts(), axis->trusted.data(), rowBegin, rowEnd, xBegin,
+                     xEnd, dstPixels, dst.RowBytes()});
   });
 }
 

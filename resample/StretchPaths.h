@@ -38,6 +38,8 @@ class SourceStrips {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // Whether the strips come from the bottom up.
+  bool BottomUp() const { return source_ && source_->RowOrder() == RowSource::Order::BottomUp; }
   // Bytes of one row in a strip buffer; 0 when the rows are lent and no buffer is needed.
   size_t BufferRowBytes() const;
 

@@ -24,6 +24,11 @@ size_t Dib::RowBytesFor(int32_t width, DibFormat format) {
   return ((static_cast<uint64_t>(width) * BitsPerPixel(format) + 31) / 32) * 4;
 }
 
+size_t Dib::PixelBytesFor(int32_t width, DibFormat format) {
+  if (width <= 0) return 0;
+  return (static_cast<uint64_t>(width) * BitsPerPixel(format) + 7) / 8;
+}
+
 Dib::Dib(const Dib& other)
     : width(other.width), height(other.height), format(other.format), colorTable(other.colorTable) {
   try {

@@ -47,6 +47,8 @@ struct Dib {
   std::vector<uint8_t> pixels;      // height rows of RowBytes() bytes
 
   static size_t RowBytesFor(int32_t width, DibFormat format);
+  // The bytes of a row that hold its pixels, before the padding.
+  static size_t PixelBytesFor(int32_t width, DibFormat format);
   size_t RowBytes() const { return RowBytesFor(width, format); }
   uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * RowBytes(); }
   const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * RowBytes(); }

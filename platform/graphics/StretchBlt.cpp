@@ -97,7 +97,11 @@ void StretchNearest(RowSource& source, Dib& dest) {
       held = sy;
     }
     uint8_t* out = dest.Row(j);
-    for (size_t i = 0; i < xs.size(); ++i) writer.Put(out, static_cast<int32_t>(i), &bgr[3 * static_cast<size_t>(xs[i])]);
+    if (dest.format == DibFormat::Bgr24) {
+      for (size_t i = 0; i < xs.size(); ++i) std::memcpy(out + 3 * i, &bgr[3 * static_cast<size_t>(xs[i])], 3);
+    } else {
+      for (size_t i = 0; i < xs.size(); ++i) writer.Put(out, static_cast<int32_t>(i), &bgr[3 * static_cast<size_t>(xs[i])]);
+    }
   }
 }
 

@@ -141,13 +141,16 @@ void TJPEGImage::Assign(const TPersistent* source) {
   if (const auto* sourceBitmap = dynamic_cast<const TBitmap*>(source)) {
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->Assign(sourceBitmap);
-    data_.clear();
-    headerWidth_ = headerHeight_ = 0;
-    bitmap_ = std::move(bitmap);
-    Changed();
-    return;
+    return TakeBitmap(std::move(bitmap));
   }
   TGraphic::Assign(source);
+}
+
+void TJPEGImage::TakeBitmap(std::unique_ptr<TBitmap> bitmap) {
+  data_.clear();
+  headerWidth_ = headerHeight_ = 0;
+  bitmap_ = std::move(bitmap);
+  Changed();
 }
 
 void TJPEGImage::AssignTo(TPersistent& dest) const {

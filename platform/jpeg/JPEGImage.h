@@ -95,6 +95,8 @@ class TJPEGImage : public TGraphic {
   // Another TJPEGImage: a full copy (data, bitmap, settings). A TBitmap: its pixels become the
   // picture and the compressed data go; the settings stay. Null empties the picture.
   void Assign(const TPersistent* source) override;
+  // As Assign of a bitmap, taking the bitmap itself instead of a copy of it.
+  void TakeBitmap(std::unique_ptr<TBitmap> bitmap);
   // Into a TBitmap: the decoded picture.
   void AssignTo(TPersistent& dest) const override;
 

@@ -149,11 +149,11 @@ TEST(ResizeJpgQualityStreaming, WritesTheFileOfTheWholePicture) {
 void DrawWhole(const std::string& source, const std::string& output, int target) {
   TJPEGImage jpeg;
   koda::LoadJpeg(jpeg, source);
-  TBitmap drawn;
+  auto drawn = std::make_unique<TBitmap>();
   const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
-  drawn.SetSize(size.width, size.height);
-  drawn.Canvas().StretchDraw(drawn.Canvas().ClipRect(), jpeg);
-  koda::SaveJpeg(jpeg, drawn, 89, output);
+  drawn->SetSize(size.width, size.height);
+  drawn->Canvas().StretchDraw(drawn->Canvas().ClipRect(), jpeg);
+  koda::SaveJpeg(jpeg, std::move(drawn), 89, output);
 }
 
 // The fast grade writes the file the whole picture drawn gives, or fails with its message: every

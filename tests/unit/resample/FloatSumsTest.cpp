@@ -195,7 +195,7 @@ TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
     EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
 
     std::vector<uint8_t> gotVertical(kLists * size_t(kRowBytes));
-    passes.vertical({work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), kLists, 0,
+    passes.vertical({work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), 0, kLists, 0,
                      kRowBytes, gotVertical.data(), kRowBytes});
     EXPECT_EQ(Differences(gotVertical, wantVertical), "");
   }
