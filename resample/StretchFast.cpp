@@ -180,6 +180,9 @@ AfterHorizontal HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& 
     });
     return *filter;
   };
+  const auto rows = [&] {
+    std::call_once(rowsOnce, [&] { early.SetTables(Axis(h.plan.yscale, h.plan.dstHeight, h.plan.srcHeight, h.plan, 1)); });
+  };
   const auto filterStrip = [&](const SourceStrips::Strip& strip, std::vector<float>& scratch) {
     if (scratch.empty()) scratch = columns().Scratch();
     columns().Filter(strip, scratch.data(), memory->Work());
@@ -187,10 +190,16 @@ AfterHorizontal HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& 
   };
   RunParts(threads, [&](int part) {
     std::vector<float> scratch;
-    if (part == 0) return ring.Make([&](const StripRing::Made& made) { filterStrip(made.strip, scratch); });
+    // A maker faster than the filters fills every slot while the first filter builds the columns'
+    // tables: it builds the rows' tables meanwhile, then helps filtering.
+    if (part == 0)
+      return ring.Make([&](const StripRing::Made& made) {
+        rows();
+        filterStrip(made.strip, scratch);
+      });
     try {
       columns();
-      std::call_once(rowsOnce, [&] { early.SetTables(Axis(h.plan.yscale, h.plan.dstHeight, h.plan.srcHeight, h.plan, 1)); });
+      rows();
       for (StripRing::Made made; (made = ring.Next()).strip.count > 0;) {
         filterStrip(made.strip, scratch);
         ring.Done(made.slot);

@@ -1,5 +1,7 @@
 #include "platform/bmp/Dib.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "platform/core/Memory.h"
@@ -47,7 +49,8 @@ void Dib::Allocate(int32_t newWidth, int32_t newHeight, DibFormat newFormat) {
   const uint64_t rowBytes = RowBytesFor(newWidth, newFormat);
   const uint64_t rows = newHeight > 0 ? static_cast<uint64_t>(newHeight) : 0;
   CheckedAllocationSize(rows, rowBytes);
-  std::vector<uint8_t> block = AllocateVector<uint8_t>(rows * rowBytes);
+  ByteBlock block = AllocateVector<uint8_t, ByteBlock::allocator_type>(rows * rowBytes);
+  std::fill(block.begin(), block.end(), uint8_t(0));
   pixels.swap(block);
   width = newWidth > 0 ? newWidth : 0;
   height = newHeight > 0 ? newHeight : 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Memory.h"
+
 namespace velto {
 
 // Colour table entry as BMP files and DIBs hold it.
@@ -44,7 +46,7 @@ struct Dib {
   int32_t height = 0;  // pixels, rows top-down
   DibFormat format = DibFormat::Bgr24;
   std::vector<RGBQuad> colorTable;  // indexed formats only; at most 2^bits entries
-  std::vector<uint8_t> pixels;      // height rows of RowBytes() bytes
+  ByteBlock pixels;                 // height rows of RowBytes() bytes
 
   static size_t RowBytesFor(int32_t width, DibFormat format);
   // The bytes of a row that hold its pixels, before the padding.

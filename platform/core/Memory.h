@@ -141,14 +141,14 @@ class HugePageBlock {
   uint8_t* data_ = nullptr;
 };
 
-// An allocator for vectors that hold large blocks (a file's contents, say): from 1 MiB on, whole
-// huge pages as HugePageBlock takes them; below, the heap. Elements are default-initialised, so a
+// An allocator for vectors that hold large blocks (a file's contents, a picture's pixels): from
+// 512 KiB on, whole huge pages as HugePageBlock takes them; below, the heap. Elements are default-initialised, so a
 // block that is filled at once (a file read into it) is not cleared first.
 template <class T>
 class LargeBlockAllocator {
  public:
   using value_type = T;
-  static constexpr uint64_t kLargeBytes = uint64_t(1) << 20;
+  static constexpr uint64_t kLargeBytes = uint64_t(512) << 10;
 
   LargeBlockAllocator() = default;
   template <class U>
