@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(1);
     for (uint8_t& byte : picture->Image().pixels) byte = uint8_t(random());
   }
-  const std::vector<uint8_t>& bytes = picture->Image().pixels;
+  const ByteBlock& bytes = picture->Image().pixels;
   const bench::Timing copy = bench::Median(15, [&] {
     std::vector<uint8_t> block(bytes.size());
     std::memcpy(block.data(), bytes.data(), bytes.size());
