@@ -19,7 +19,7 @@ import statistics
 import sys
 import tempfile
 
-from processes import make_batch, run
+from processes import make_batch, peak_memory, run
 
 MIB = 1024 * 1024
 
@@ -30,9 +30,9 @@ def in_turns(commands, cwd, runs):
     peaks = {label: 0 for label in commands}
     for _ in range(runs):
         for label, argv in commands.items():
-            seconds, peak = run(argv, cwd)
-            times[label].append(seconds)
-            peaks[label] = max(peaks[label], peak)
+            times[label].append(run(argv, cwd)[0])
+    for label, argv in commands.items():
+        peaks[label] = peak_memory(argv, cwd)
     return {label: (statistics.median(times[label]), peaks[label]) for label in commands}
 
 

@@ -4,11 +4,22 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 
+def peak_memory(argv, cwd):
+    """Peak resident memory (bytes) of one run of the process, taken by GNU time: a process forked
+    from this Python one keeps Python's resident size as its own peak, even across exec, so the
+    command is started from the small time process instead."""
+    with tempfile.NamedTemporaryFile("r") as out:
+        run(["/usr/bin/time", "-q", "-f", "%M", "-o", out.name] + argv, cwd)
+        return int(out.read().split()[-1]) * 1024
+
+
 def run(argv, cwd):
-    """Wall seconds and peak resident memory (bytes) of one process; a failure ends the script."""
+    """Wall seconds and peak resident memory (bytes) of one process; a failure ends the script.
+    The peak is at least this Python process's own (see peak_memory)."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)

@@ -4,7 +4,8 @@ performance report (docs/performance.md). run.sh builds the programs and calls t
 
 Every command runs as its own process, as a user runs it; the commands compared on one file run
 in turns (A B C A B C ...), so that a machine busy with other work slows all of them alike.
-Times are medians of the runs, peak memory is the largest maximum resident set seen.
+Times are medians of the runs; peak memory is the maximum resident set size of one more run, started
+by GNU time.
 
 Usage: report.py --velto PATH --gif-floor PATH [--file-list-bench PATH] [--preview-bench PATH]
                  [--size-panel-bench PATH]
@@ -415,8 +416,10 @@ def write_report(args, results, goals, started, load, regenerate):
            f"```sh\n{regenerate}\n```", "",
            "Every figure comes from that one run. Each command runs as its own process, as a user runs "
            "it; the commands compared on one file run in turns (A B C A B C ...), so that other work on "
-           "the machine slows all of them alike. Times are wall-clock medians, peak memory is the largest "
-           "maximum resident set size seen (for Pillow, of the Python process).", "",
+           "the machine slows all of them alike. Times are wall-clock medians; peak memory is the maximum "
+           "resident set size of one more run of each command, started by GNU time (`/usr/bin/time -f %M`), "
+           "since a process started from the Python script keeps the script's own size as its peak "
+           "(for Pillow it is the Python process's).", "",
            "## Machine", ""]
     out += format_table(machine(load), ["", ""])
 
