@@ -19,6 +19,7 @@
 #include "app/ui/FileListBox.h"
 #include "app/ui/PictureSupport.h"
 #include "app/ui/resize.h"
+#include "bench/ui/PaintCounter.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/jpeg/JPEGImage.h"
 
@@ -55,19 +56,6 @@ void FillFolder(const QString& folder, int pictures) {
   for (int i = 1; i < pictures; ++i) write(folder + QString::asprintf("/IMG_%05d.jpg", i), bytes);
   for (int i = 0; i < kOtherFiles; ++i) write(folder + QString::asprintf("/notes_%03d.txt", i), QByteArray());
 }
-
-// Counts the paints of a widget, so that a run can wait for the first one after a change.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 // Milliseconds from the change until the list's viewport has painted, events processed as the
 // program's event loop would.

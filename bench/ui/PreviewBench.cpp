@@ -24,6 +24,7 @@
 #include "app/ui/PictureSupport.h"
 #include "app/ui/preview.h"
 #include "app/ui/resize.h"
+#include "bench/ui/PaintCounter.h"
 
 namespace velto {
 namespace {
@@ -35,19 +36,6 @@ constexpr qint64 kPaintDeadlineMs = 60000;
   std::fprintf(stderr, "preview_bench: %s\n", what);
   std::exit(1);
 }
-
-// Counts the paints of a widget, so that a run can wait for the first one after a change.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 void WaitUntil(const std::function<bool()>& done, const char* failure) {
   QElapsedTimer clock;

@@ -33,14 +33,6 @@ testing::ToolResult VeltoResize(const fs::path& folder, const std::string& argum
   return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
 
-void WriteGif(const std::string& path, int width, int height) {
-  TBitmap bitmap;
-  testing::FillGradient(bitmap, width, height);
-  TGIFImage gif;
-  gif.Assign(&bitmap);
-  gif.SaveToFile(path);
-}
-
 // The tree every case starts from:
 //
 //   top/a.jpg 100 x 47, top/B.GIF 60 x 40, top/c.bmp 30 x 20, top/.hidden.jpg,
@@ -55,7 +47,7 @@ class FolderArguments : public ::testing::Test {
     for (const char* name : {"top/sub/resized", "top/resizer", "top/.cache", "top/locked", "top/empty", "outside"})
       fs::create_directories(name);
     testing::WriteJpeg("top/a.jpg", 100, 47);
-    WriteGif("top/B.GIF", 60, 40);
+    testing::WriteGif("top/B.GIF", 60, 40);
     testing::WriteBmp("top/c.bmp", 30, 20);
     for (const char* name : {"top/.hidden.jpg", "top/sub/resized/old.jpg", "top/resizer/x.jpg", "top/.cache/h.jpg",
                              "top/locked/e.jpg", "outside/z.jpg"})

@@ -54,19 +54,11 @@ testing::ToolResult OnATerminal(const std::filesystem::path& folder, const std::
   return result;
 }
 
-void WriteGif(const std::string& path, int width, int height) {
-  TBitmap bitmap;
-  testing::FillGradient(bitmap, width, height);
-  TGIFImage gif;
-  gif.Assign(&bitmap);
-  gif.SaveToFile(path);
-}
-
 class TerminalSummary : public ::testing::Test {
  protected:
   TerminalSummary() {
     for (const char* name : {"a.jpg", "d.jpeg", "f.JPE"}) testing::WriteJpeg(name, 60, 40);
-    WriteGif("b.GIF", 60, 40);
+    testing::WriteGif("b.GIF", 60, 40);
     testing::WriteBmp("c.bmp", 60, 40);
     std::ofstream("e.png") << "not looked at";
     std::ofstream("broken.jpg") << "broken";

@@ -37,6 +37,15 @@ inline void WriteBmp(const std::string& path, int width, int height) {
   bitmap.SaveToFile(path);
 }
 
+// The gradient reduced to the GIF's palette.
+inline void WriteGif(const std::string& path, int width, int height) {
+  TBitmap bitmap;
+  FillGradient(bitmap, width, height);
+  TGIFImage gif;
+  gif.Assign(&bitmap);
+  gif.SaveToFile(path);
+}
+
 inline void WriteJpeg(const std::string& path, int width, int height, int quality = 90) {
   TBitmap bitmap;
   FillGradient(bitmap, width, height);
