@@ -79,11 +79,6 @@ class StripRing {
     made_.pop_front();
     return next;
   }
-  // Whether a strip is waiting to be filtered now.
-  bool Waiting() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return !made_.empty();
-  }
   // The strip in slot is filtered; its buffer may be filled again.
   void Done(int slot) {
     {

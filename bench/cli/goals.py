@@ -30,7 +30,7 @@ def in_turns(commands, cwd, runs):
     peaks = {label: 0 for label in commands}
     for _ in range(runs):
         for label, argv in commands.items():
-            times[label].append(run(argv, cwd)[0])
+            times[label].append(run(argv, cwd))
     for label, argv in commands.items():
         peaks[label] = peak_memory(argv, cwd)
     return {label: (statistics.median(times[label]), peaks[label]) for label in commands}

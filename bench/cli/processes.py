@@ -18,18 +18,17 @@ def peak_memory(argv, cwd):
 
 
 def run(argv, cwd):
-    """Wall seconds and peak resident memory (bytes) of one process; a failure ends the script.
-    The peak is at least this Python process's own (see peak_memory)."""
+    """Wall seconds of one process; a failure ends the script. Its peak memory is for peak_memory."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(child.pid, 0)
+    _, status, _ = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
     error = child.stderr.read().decode(errors="replace")
     child.stderr.close()
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
         sys.exit(f"failed ({code}): {' '.join(argv)}\n{error}")
-    return seconds, usage.ru_maxrss * 1024
+    return seconds
 
 
 def make_batch(inputs, pictures, work, count=20):

@@ -6,9 +6,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 inputs=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
-build=${BUILD_DIR:-$root/build/bench}
-bash "$root/bench/make-inputs.sh" "$inputs"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=OFF -DVELTO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target velto-resize >/dev/null
-/usr/bin/python3 "$root/bench/cli/goals.py" "$build/cli/velto-resize" "$inputs" --runs "${RUNS:-9}" \
+velto=$(bash "$root/bench/build-velto-resize.sh" "$inputs")
+/usr/bin/python3 "$root/bench/cli/goals.py" "$velto" "$inputs" --runs "${RUNS:-9}" \
   ${BEFORE:+--before "$BEFORE"}

@@ -46,7 +46,7 @@ def in_turns(commands, cwd, runs):
     times = {label: [] for label in commands}
     for _ in range(runs):
         for label, argv in commands.items():
-            times[label].append(run(argv, cwd)[0])
+            times[label].append(run(argv, cwd))
     return {label: statistics.median(t) for label, t in times.items()}
 
 
