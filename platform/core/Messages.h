@@ -17,5 +17,7 @@ inline constexpr const char* kOutOfMemory = "内存不足，无法分配 %d 字�
 inline constexpr const char* kRegInvalidDataType = "'%s'的数据类型无效";
 inline constexpr const char* kRegSetDataFailed = "为 '%s' 设置数据失败";
 inline constexpr const char* kOutOfResources = "系统资源不足";
+// The desktop's own answer when a file cannot go to the wastebasket.
+inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
 
 }  // namespace velto::msg

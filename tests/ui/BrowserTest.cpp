@@ -172,6 +172,39 @@ class BrowserTest : public QObject {
     QCOMPARE(form.FileListBox10->currentRow(), 1);
   }
 
+  // A fresh account has no ~/.local/share: the home Trash is made there, and nothing lands in the
+  // browsed folder.
+  void deleteOnAFreshAccount() {
+    sandbox_->Set("XDG_DATA_HOME", nullptr);
+    TForm1 form;
+    QVERIFY(Start(form));
+    const QString folder = FourFiles(form);
+    Select(*form.FileListBox10, {1}, 1);
+    QTest::keyClick(form.FileListBox10, Qt::Key_Delete);
+
+    QVERIFY(std::filesystem::exists(sandbox_->Home() / ".local/share/Trash/files/b.jpg"));
+    QVERIFY(std::filesystem::exists(sandbox_->Home() / ".local/share/Trash/info/b.jpg.trashinfo"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"a.jpg", "c.jpg", "d.jpg"}));
+  }
+
+  // No Trash can be made: the window says so and the file stays where it was.
+  void deleteThatCannotTrashSaysSo() {
+    WriteBytes(QString::fromStdString((sandbox_->Root() / "taken").string()), "a file, not a folder");
+    sandbox_->Set("XDG_DATA_HOME", (sandbox_->Root() / "taken/data").string());
+    TForm1 form;
+    QVERIFY(Start(form));
+    const QString folder = FourFiles(form);
+    Select(*form.FileListBox10, {1}, 1);
+    BoxAnswerer answerer("确定");
+    QTest::keyClick(form.FileListBox10, Qt::Key_Delete);
+
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].text, "无法将 " + folder + "/b.jpg 移到回收站");
+    QVERIFY(QFile::exists(folder + "/b.jpg"));
+    QCOMPARE(Items(*form.FileListBox10), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  }
+
   void deleteWithTheFocusedItemUnselected() {
     TForm1 form;
     QVERIFY(Start(form));
