@@ -1,17 +1,19 @@
 #pragma once
 // The desktop program's command line: velto-image-resizer [FILE|FOLDER]..., with -h/--help and
-// -v/--version.
+// -v/--version, and Qt's own options (-platform, -style, ...), which the application object takes.
 
 #include <QStringList>
 
 namespace velto {
 
-// When argv asks for the help or the version, prints it and ends the program; otherwise returns.
-// Called before the application object exists, so that neither needs a display.
-void AnswerHelpAndVersion(int argc, char* argv[]);
+// Answers what the command line asks of the terminal and ends the program: the help or the
+// version (status 0), or the message of an option that neither the program nor Qt knows (status
+// 2). Otherwise returns. Called before the application object exists, so that none of these needs
+// a display.
+void AnswerOnTheTerminal(int argc, char* argv[]);
 
-// The FILE and FOLDER arguments of the application's arguments, as absolute paths from the
-// current directory. An unknown option ends the program with its message.
+// The FILE and FOLDER arguments of the application's arguments (the command line without Qt's
+// options), as absolute paths from the current directory.
 QStringList NamedPaths(const QStringList& arguments);
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-// The desktop program: --help and --version answered on the terminal, then the application
+// The desktop program: --help, --version and bad usage answered on the terminal, then the application
 // object under its title, the JPEG and GIF graphics registered with the picture loader, the main
 // window (which creates the viewer and the preview) with the files and folders named on the
 // command line, and the event loop until the main window closes.
@@ -13,7 +13,7 @@
 int main(int argc, char* argv[]) {
   QApplication::setApplicationName("velto-image-resizer");
   QApplication::setApplicationVersion(velto::kVersion);
-  velto::AnswerHelpAndVersion(argc, argv);
+  velto::AnswerOnTheTerminal(argc, argv);
 
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(velto::kApplicationTitle);
