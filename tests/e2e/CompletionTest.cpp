@@ -40,7 +40,7 @@ std::vector<std::string> Offered(const std::vector<std::string>& words) {
 
 TEST(Completion, OffersWhatTheCommandLineTakesAtEachPlace) {
   testing::BatchFolder folder;
-  for (const char* name : {"a.jpg", "B.JPG", "c.gif", "d.bmp", "e.jpeg", "notes.txt"}) std::ofstream(name) << "x";
+  for (const char* name : {"a.jpg", "B.JPG", "c.gif", "d.bmp", "e.jpeg", "F.Jpg", "g.Gif", "notes.txt"}) std::ofstream(name) << "x";
   std::filesystem::create_directory("sub");
 
   using Words = std::vector<std::string>;
@@ -52,7 +52,7 @@ TEST(Completion, OffersWhatTheCommandLineTakesAtEachPlace) {
   } cases[] = {
       // The first word: a command, or a file for the default command, resize.
       {{""}, {"resize", "resize-jpg", "gif2jpg", "bmp2gif", "rotate", "jpeg-quality", "grayscale", "a.jpg", "B.JPG",
-              "c.gif", "d.bmp", "sub"}, {"e.jpeg", "notes.txt", "Commands:", "convert;"}, false},
+              "c.gif", "d.bmp", "F.Jpg", "g.Gif", "sub"}, {"e.jpeg", "notes.txt", "Commands:", "convert;"}, false},
       {{"gr"}, {"grayscale"}, {}, true},
       {{"-"}, {"-s", "--size", "-g", "--grade", "-m", "--mode", "-t", "--turn", "--keep-date", "--keep-going", "--jobs",
                "--exact", "-h", "--help", "-V", "--version"}, {"resize", "a.jpg", "N", "fast|quality"}, false},
@@ -64,11 +64,11 @@ TEST(Completion, OffersWhatTheCommandLineTakesAtEachPlace) {
       {{"--mode", "=", ""}, {"prefix", "subfolder", "overwrite"}, {}, true},
       {{"rotate", "-t", ""}, {"right", "left", "180"}, {}, true},
       {{"-s", ""}, {}, {}, true},
-      // Files after the command by its extensions, folders always.
-      {{"gif2jpg", ""}, {"c.gif", "sub"}, {"a.jpg", "d.bmp", "gif2jpg"}, true},
+      // Files after the command by its extensions in any case, folders always.
+      {{"gif2jpg", ""}, {"c.gif", "g.Gif", "sub"}, {"a.jpg", "d.bmp", "gif2jpg"}, true},
       {{"bmp2jpg", "-k", ""}, {"d.bmp", "sub"}, {}, true},
-      {{"jpeg-quality", ""}, {"a.jpg", "B.JPG", "e.jpeg", "sub"}, {}, true},
-      {{"rotate", "-t", "left", ""}, {"a.jpg", "B.JPG", "c.gif", "d.bmp", "e.jpeg", "sub"}, {"notes.txt"}, true},
+      {{"jpeg-quality", ""}, {"a.jpg", "B.JPG", "e.jpeg", "F.Jpg", "sub"}, {}, true},
+      {{"rotate", "-t", "left", ""}, {"a.jpg", "B.JPG", "c.gif", "d.bmp", "e.jpeg", "F.Jpg", "g.Gif", "sub"}, {"notes.txt"}, true},
       {{"-s", "100", "a"}, {"a.jpg"}, {}, true},
   };
   for (const auto& c : cases) {
