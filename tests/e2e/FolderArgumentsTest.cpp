@@ -42,7 +42,8 @@ testing::ToolResult VeltoResize(const fs::path& folder, const std::string& argum
 //   top/.cache/h.jpg (a hidden folder) top/sub/loop -> ..   top/sub/out ->
 //   ../../outside (outside/z.jpg) top/locked/e.jpg, the folder without read
 //   permission top/shut/f.jpg top/shut/deeper/, the folder that may be listed
-//   but not entered top/empty/ (a text file only)
+//   but not entered top/sub/e.jpg -> ../locked/e.jpg (a link that cannot be
+//   followed: left out, its folder still read) top/empty/ (a text file only)
 class FolderArguments : public ::testing::Test {
  protected:
   FolderArguments() {
@@ -60,6 +61,7 @@ class FolderArguments : public ::testing::Test {
     std::ofstream("top/empty/notes.txt") << "not a picture";
     fs::create_directory_symlink("..", "top/sub/loop");
     fs::create_directory_symlink("../../outside", "top/sub/out");
+    fs::create_symlink("../locked/e.jpg", "top/sub/e.jpg");
     ::chmod("top/locked", 0);
     ::chmod("top/shut", 0444);
   }
@@ -107,7 +109,7 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
       {"rotate -n -s 60 top/c.bmp", 0, {"top/resizer/c.bmp"}, {}, {}},
       // Names that give nothing: each reported, the others still done, the
       // status 1.
-      {"-s 50 missing.jpg top/sub", 1, {"top/sub/resized/d.jpg"}, {}, {"找不到 missing.jpg"}},
+      {"-s 50 missing.jpg top/sub", 1, {"top/sub/resized/d.jpg"}, {"top/sub/resized/e.jpg"}, {"找不到 missing.jpg"}},
       {"-s 50 top/empty", 1, {}, {"top/empty/resized"}, {"top/empty 中没有 JPEG、GIF 或 BMP 图片"}},
       {"-s 50 /dev/null", 1, {}, {"resized"}, {"/dev/null 既不是文件也不是文件夹"}},
   };
