@@ -6,6 +6,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace velto {
@@ -90,8 +91,16 @@ std::optional<std::vector<std::string>> ListFolderFiles(const std::string& folde
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.' || !MatchesMask(name, mask)) continue;
+    const std::string path = prefix + entry->d_name;
     struct stat info;
-    if (::stat((prefix + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(name);
+    // The entry itself first: a folder that may be listed but not entered refuses that, while a
+    // link into such a folder only leaves the link out.
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == EACCES) return std::nullopt;
+      continue;
+    }
+    if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode)) names.emplace_back(name);
   }
   std::sort(names.begin(), names.end(), NameLessIgnoringCase);
   return names;

@@ -26,7 +26,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // The names of the ordinary files of folder that match mask and are not hidden
 // (names beginning with "."), in NameLessIgnoringCase order. A link counts as
 // the file it points at: links to ordinary files are listed, broken links,
-// devices, pipes and sockets are not. Nothing when the folder cannot be read.
+// devices, pipes and sockets are not. Nothing when the folder cannot be read,
+// or when it can be listed but not entered, so that its files cannot be
+// looked at.
 std::optional<std::vector<std::string>> ListFolderFiles(const std::string& folder, std::string_view mask);
 
 }  // namespace velto

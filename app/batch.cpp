@@ -2,18 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <thread>
+#include <utility>
 
+#include "app/OutputFolders.h"
 #include "app/PictureHeader.h"
 #include "app/ResizePlan.h"
 #include "app/koda.h"
-#include "platform/core/StringUtils.h"
 
 namespace velto {
 
@@ -24,6 +29,30 @@ void Button9Click(BatchControls& controls) {
   controls.TrackBar1 = controls.TrackBar2 = controls.TrackBar3 = controls.TrackBar4;
 }
 
+std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names) {
+  static const char* const kPrefixes[] = {kResizePrefix, kTurnPrefixes[0], kTurnPrefixes[1], kTurnPrefixes[2],
+                                          kJpegQualityPrefix};
+  const std::set<std::string_view> listed(names.begin(), names.end());
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    const std::string_view view = name;
+    const bool output = std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
+      return view.starts_with(prefix) && listed.count(view.substr(prefix.size()));
+    });
+    if (!output) kept.push_back(name);
+  }
+  return kept;
+}
+
+void SelectEachFileOnce(std::vector<BatchItem>& items) {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (BatchItem& item : items) {
+    struct stat info;
+    if (item.selected && ::stat(item.name.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second)
+      item.selected = false;
+  }
+}
+
 namespace {
 
 // A command's row of the output destination rule.
@@ -32,24 +61,12 @@ struct OutputRow {
   const char* subfolder;  // mode 1
 };
 
-// The folders the items lie in ("" for the current one), each once; the current one when
-// nothing is selected.
-std::set<std::string> FoldersOf(const std::vector<BatchItem>& items) {
-  std::set<std::string> folders;
-  for (const BatchItem& item : items)
-    if (item.selected) folders.insert(item.name.substr(0, item.name.size() - ExtractFileName(item.name).size()));
-  if (folders.empty()) folders.insert("");
-  return folders;
-}
-
 // Sets OutputPrefix from the output mode; false when the overwrite question was not answered OK.
-bool ApplyOutputRule(int mode, const OutputRow& row, const std::vector<BatchItem>& items, BatchHost& host,
-                     BatchState& state) {
+bool ApplyOutputRule(int mode, const OutputRow& row, BatchHost& host, BatchState& state, OutputFolders& folders) {
   switch (mode) {
     case 0: state.OutputPrefix = row.prefix; return true;
     case 1:
-      // An existing folder, or a failure to make one, is passed over: the save then reports it.
-      for (const std::string& folder : FoldersOf(items)) ::mkdir((folder + row.subfolder).c_str(), 0777);
+      folders.MakeOnDemand(row.subfolder);
       state.OutputPrefix = std::string(row.subfolder) + "/";
       return true;
     case 2:
@@ -58,6 +75,13 @@ bool ApplyOutputRule(int mode, const OutputRow& row, const std::vector<BatchItem
       return true;
     default: return true;  // no item chosen: the prefix stays as the last command left it
   }
+}
+
+// The host's items, each file selected once.
+std::vector<BatchItem> ItemsOnce(BatchHost& host) {
+  std::vector<BatchItem> items = host.Items();
+  SelectEachFileOnce(items);
+  return items;
 }
 
 int CountSelected(const std::vector<BatchItem>& items) {
@@ -207,6 +231,25 @@ FileWork WithKeptDate(const BatchControls& controls, std::function<std::string(c
   };
 }
 
+// The file a link points at, or the name itself when it is no link (or a broken one, which the
+// worker then reports).
+std::string LinkTarget(const std::string& item) {
+  struct stat info;
+  if (::lstat(item.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return item;
+  const std::unique_ptr<char, decltype(&std::free)> target(::realpath(item.c_str(), nullptr), &std::free);
+  return target ? std::string(target.get()) : item;
+}
+
+// The steps around a worker that follows the output rule: the kept date goes to the output the
+// rule names; where that output replaces its source (no prefix), a link is worked on through the
+// file it points at, so that the output replaces that file and the link stays a link.
+FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, FileWork worker) {
+  FileWork work = WithKeptDate(
+      controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, std::move(worker));
+  if (!state.OutputPrefix.empty()) return work;
+  return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
+}
+
 GifOptions GifOptionsOf(const BatchControls& controls) {
   return GifOptions{controls.KeepGifAnimation1, controls.AdaptiveGifPalette1};
 }
@@ -249,19 +292,21 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
                                                                         : controls.Edit2;
   // A size that is not a positive whole number is refused before any file is touched.
   TargetSize(sizeText);
-  const std::vector<BatchItem> items = host.Items();
-  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{"mini-", kMainResizeSubfolder}
-                                                              : OutputRow{"mini-", kCommandSubfolder};
-  if (!ApplyOutputRule(controls.Radio1, row, items, host, state)) return;
+  const std::vector<BatchItem> items = ItemsOnce(host);
+  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
+                                                              : OutputRow{kResizePrefix, kCommandSubfolder};
+  OutputFolders folders;
+  if (!ApplyOutputRule(controls.Radio1, row, host, state, folders)) return;
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
-  auto resize = [&controls, &state, command](const std::string& item) {
+  auto resize = [&controls, &state, &folders, command](const std::string& item) {
     const std::optional<PictureFormat> format = ResizedFormat(command, item);
     if (!format) return FileOutcome::PassedOver;
     const ResizeTab tab = TabOf(*format, controls);
     const WorkerSettings settings = SettingsFor(tab.sizeText, controls, state);
     const bool fast = tab.grade == 0;
+    const OutputFolders::Use folder = folders.For(item);
     switch (*format) {
       case PictureFormat::Gif: fast ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings); break;
       case PictureFormat::Jpeg: fast ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings); break;
@@ -269,8 +314,7 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     }
     return FileOutcome::Written;
   };
-  FileWork work =
-      WithKeptDate(controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, resize);
+  FileWork work = UnderOutputRule(controls, state, resize);
   if (controls.NoEnlarge1) work = PassingOverSmaller(command, controls, std::move(work));
   RunFiles(host, items, jobs, work);
   Finish(host);
@@ -288,7 +332,7 @@ void RunConversion(BatchCommand command, BatchHost& host, BatchControls& control
       : command == BatchCommand::BmpToJpg ? Conversion{BmpToJpg, ".jpg"}
                                           : Conversion{[gif](const std::string& item) { BmpToGif(item, gif); }, ".gif"};
   host.AddFolderToRecent();
-  const std::vector<BatchItem> items = host.Items();
+  const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
   RunFiles(host, items, jobs,
            WithKeptDate(controls, [&](const std::string& item) { return item + conversion.appended; },
@@ -298,18 +342,17 @@ void RunConversion(BatchCommand command, BatchHost& host, BatchControls& control
 
 void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
   host.AddFolderToRecent();
-  const std::vector<BatchItem> items = host.Items();
+  const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
-  static const char* const kTurnPrefixes[] = {"right-", "left-", "180-"};
   const char* prefix = controls.Radio2 >= 0 && controls.Radio2 <= 2 ? kTurnPrefixes[controls.Radio2] : "";
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, items, host, state)) return;
-  const FileWork work = WithKeptDate(
-      controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
-      [&](const std::string& item) {
-        if (!TurnsFile(item)) return FileOutcome::PassedOver;
-        RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
-        return FileOutcome::Written;
-      });
+  OutputFolders folders;
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, host, state, folders)) return;
+  const FileWork work = UnderOutputRule(controls, state, [&](const std::string& item) {
+    if (!TurnsFile(item)) return FileOutcome::PassedOver;
+    const OutputFolders::Use folder = folders.For(item);
+    RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
+    return FileOutcome::Written;
+  });
   // The window lets messages through after every item, selected or not.
   if (jobs > 1) ForEachSelectedInParallel(host, items, jobs, work);
   else ForEachSelected(host, items, true, work);
@@ -318,19 +361,20 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
 
 void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
   host.AddFolderToRecent();
-  const std::vector<BatchItem> items = host.Items();
+  const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{"q-", kCommandSubfolder}, items, host, state)) return;
-  RunFiles(host, items, jobs,
-           WithKeptDate(
-               controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); },
-               Writing([&](const std::string& item) { ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix); })));
+  OutputFolders folders;
+  if (!ApplyOutputRule(controls.Radio1, OutputRow{kJpegQualityPrefix, kCommandSubfolder}, host, state, folders)) return;
+  RunFiles(host, items, jobs, UnderOutputRule(controls, state, Writing([&](const std::string& item) {
+             const OutputFolders::Use folder = folders.For(item);
+             ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix);
+           })));
   Finish(host);
 }
 
 void RunGrayscale(BatchHost& host, BatchControls& controls, int jobs) {
   host.AddFolderToRecent();
-  const std::vector<BatchItem> items = host.Items();
+  const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
   // Neither the output rule nor the keep-date switch applies here.
   RunFiles(host, items, jobs, Writing([&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); }));

@@ -80,6 +80,22 @@ class BatchHost {
 inline constexpr const char* kMainResizeSubfolder = "resized";
 inline constexpr const char* kCommandSubfolder = "resizer";
 
+// The prefixes the output rule puts before a source's name (output mode 0): the resizes', the
+// turns' (by Radio2: right, left, upside down) and the JPEG quality command's.
+inline constexpr const char* kResizePrefix = "mini-";
+inline constexpr const char* kTurnPrefixes[] = {"right-", "left-", "180-"};
+inline constexpr const char* kJpegQualityPrefix = "q-";
+
+// The names of one folder's listing without those that are a prefix above + another name of the
+// listing: a run over the folder never takes an earlier run's outputs, while a file of the user's
+// that only happens to start like one, with no source beside it, is still taken.
+std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names);
+
+// Unselects each selected item that names a file an earlier selected item names (the same device
+// and inode, links followed): a batch works on each file once, in the order it was first named.
+// An item that cannot be looked up stays selected; its worker reports it.
+void SelectEachFileOnce(std::vector<BatchItem>& items);
+
 enum class BatchCommand {
   MainResize,    // Button14Click
   GifTabResize,  // Button1Click

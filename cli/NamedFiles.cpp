@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "app/FileListing.h"
 #include "app/batch.h"
@@ -21,34 +22,39 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 // The subfolders a recursive walk enters, in list order. Nothing when the
-// folder cannot be read (its files were listed a moment ago, so that is rare).
-std::vector<std::string> WalkedSubfolders(const std::string& folder) {
+// folder cannot be read, or may be listed but not entered.
+std::optional<std::vector<std::string>> WalkedSubfolders(const std::string& folder) {
   std::vector<std::string> names;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return names;
+  if (!dir) return std::nullopt;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name.front() == '.' || name == kMainResizeSubfolder || name == kCommandSubfolder) continue;
     struct stat info;
     // lstat: a link to a folder is not a folder here.
-    if (::lstat(Joined(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) names.push_back(name);
+    if (::lstat(Joined(folder, name).c_str(), &info) != 0) {
+      if (errno == EACCES) return std::nullopt;
+    } else if (S_ISDIR(info.st_mode)) {
+      names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return NameLessIgnoringCase(a, b); });
   return names;
 }
 
-// Adds the folder's pictures, and with recursive its subfolders'; a folder that
-// cannot be read is a problem, and the walk goes on beside it.
+// Adds the folder's pictures, leaving out earlier runs' outputs beside their
+// sources, and with recursive its subfolders'; a folder that cannot be read is
+// a problem, and the walk goes on beside it.
 void AddFolder(const std::string& folder, bool recursive, NamedFiles& named) {
   const auto files = ListFolderFiles(folder, kPictureMask);
-  if (!files) {
+  const auto subfolders = recursive ? WalkedSubfolders(folder) : std::vector<std::string>();
+  if (!files || !subfolders) {
     named.problems.push_back(Format(appmsg::kNotReadable, folder));
     return;
   }
-  for (const std::string& file : *files) named.files.push_back(Joined(folder, file));
-  if (recursive)
-    for (const std::string& subfolder : WalkedSubfolders(folder)) AddFolder(Joined(folder, subfolder), true, named);
+  for (const std::string& file : LeavingOutPrefixOutputs(*files)) named.files.push_back(Joined(folder, file));
+  for (const std::string& subfolder : *subfolders) AddFolder(Joined(folder, subfolder), true, named);
 }
 
 }  // namespace

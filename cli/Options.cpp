@@ -7,9 +7,10 @@ namespace velto::cli {
 const char* const kUsage =
     "Usage: velto-resize [COMMAND] [OPTIONS] FILE|FOLDER...\n"
     "Resizes, converts, turns and re-encodes JPEG, GIF and BMP files as the Velto Image Resizer\n"
-    "window does. Each FILE is handled in its own folder, in the order given. A FOLDER stands for\n"
-    "the pictures the window lists in it: its .jpg, .gif and .bmp files, hidden ones left out, in\n"
-    "the list's order.\n"
+    "window does. Each FILE is handled in its own folder, in the order given, and once however often\n"
+    "it is named. A FOLDER stands for the pictures the window lists in it: its .jpg, .gif and .bmp\n"
+    "files, hidden ones left out, in the list's order, without an earlier run's outputs beside their\n"
+    "sources (mini-, right-, left-, 180- or q- and the name of a picture of the folder).\n"
     "\n"
     "Commands:\n"
     "  resize         resize JPEG, GIF and BMP files by extension; others are passed over (default)\n"
@@ -37,7 +38,8 @@ const char* const kUsage =
     "  -t, --turn right|left|180\n"
     "                          direction for rotate (default right)\n"
     "  -l, --level Q           quality for jpeg-quality, 0-100 (default 85)\n"
-    "  -y, --yes               answer OK to the overwrite question\n"
+    "  -y, --yes               answer OK to the overwrite question; without a terminal to ask\n"
+    "                          on, overwrite mode does nothing unless it is given (exit status 1)\n"
     "  -k, --keep-going        report a failing file and go on (exit status 1 at the end)\n"
     "  -j, --jobs N            files processed at the same time (default 1); after a failure no\n"
     "                          new file starts\n"
@@ -52,8 +54,9 @@ const char* const kUsage =
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
-    "Exit status: 0 when all went well, 1 when a file failed or a name was neither a file nor a\n"
-    "folder with pictures (the other names are still handled), 2 on bad usage.\n";
+    "Exit status: 0 when all went well, 1 when a file failed, overwrite mode had no answer, or a\n"
+    "name was neither a file nor a folder with pictures (the other names are still handled), 2 on\n"
+    "bad usage.\n";
 
 namespace {
 

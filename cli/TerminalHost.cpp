@@ -10,7 +10,15 @@
 namespace velto::cli {
 
 TerminalHost::TerminalHost(std::vector<std::string> files, bool yes, bool keepGoing)
-    : files_(std::move(files)), yes_(yes), keepGoing_(keepGoing), drawProgress_(::isatty(STDERR_FILENO) == 1) {}
+    : yes_(yes), keepGoing_(keepGoing), drawProgress_(::isatty(STDERR_FILENO) == 1) {
+  // The list holds each file once, as the batch takes it, so that the progress line names the
+  // file being worked on.
+  std::vector<BatchItem> items;
+  for (std::string& file : files) items.push_back({std::move(file), true});
+  SelectEachFileOnce(items);
+  for (BatchItem& item : items)
+    if (item.selected) files_.push_back(std::move(item.name));
+}
 
 std::vector<BatchItem> TerminalHost::Items() {
   std::vector<BatchItem> items;
@@ -20,8 +28,14 @@ std::vector<BatchItem> TerminalHost::Items() {
 
 bool TerminalHost::ConfirmOverwrite() {
   if (yes_) return true;
-  // Without a terminal to ask on, the answer is Cancel.
-  if (::isatty(STDIN_FILENO) != 1) return false;
+  // Without a terminal to ask on, the answer is Cancel, and a script must see that nothing
+  // was done.
+  if (::isatty(STDIN_FILENO) != 1) {
+    failed_ = true;
+    ClearProgress();
+    std::cerr << "velto-resize: " << appmsg::kOverwriteNotConfirmed << '\n';
+    return false;
+  }
   ClearProgress();
   std::cerr << appmsg::kOverwriteQuestion << " [y/N] " << std::flush;
   std::string answer;

@@ -1,6 +1,7 @@
 #pragma once
-// The batch host of velto-resize: the files of the command line are the file list, all
-// selected; progress and errors go to stderr; the overwrite question is asked on the terminal.
+// The batch host of velto-resize: the files of the command line, each once, are the file list,
+// all selected; progress and errors go to stderr; the overwrite question is asked on the terminal
+// (with none, and without --yes, the answer is Cancel and counts as a failure).
 // On a terminal, the progress bar ends in one line that counts the files and gives the time.
 
 #include <chrono>

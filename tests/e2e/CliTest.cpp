@@ -59,12 +59,35 @@ TEST_F(Cli, ResizesIntoTheSubfolderOfEachFilesFolder) {
   EXPECT_EQ(JpegSize("resized/c.JPG"), (Size2{24, 50}));
 }
 
+// Without a terminal to ask on, the answer is Cancel, said on stderr with exit status 1 so that a
+// script sees nothing was done.
 TEST_F(Cli, OverwriteWithoutATerminalOrYesIsCancel) {
   testing::WriteJpeg("a.jpg", 100, 47);
-  EXPECT_EQ(VeltoResize(folder.Path(), "-m overwrite -s 50 a.jpg").status, 0);
-  EXPECT_EQ(JpegSize("a.jpg"), (Size2{100, 47}));
+  for (const char* arguments : {"-m overwrite -s 50 a.jpg", "rotate -m overwrite a.jpg", "jpeg-quality -m overwrite a.jpg"}) {
+    const testing::ToolResult run = VeltoResize(folder.Path(), arguments);
+    EXPECT_EQ(run.status, 1) << arguments;
+    EXPECT_NE(run.output.find("velto-resize: 没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认\n"), std::string::npos)
+        << arguments << "\n" << run.output;
+    EXPECT_EQ(JpegSize("a.jpg"), (Size2{100, 47})) << arguments;
+  }
   EXPECT_EQ(VeltoResize(folder.Path(), "-m overwrite -y -s 50 a.jpg").status, 0);
   EXPECT_EQ(JpegSize("a.jpg"), (Size2{50, 24}));
+}
+
+// However often and by whatever path a file is named, it is turned once; a link beside its
+// target is the target, and stays a link.
+TEST_F(Cli, AFileNamedTwiceIsTurnedOnce) {
+  for (const char* arguments : {"D D/a.jpg", "D ./D", "D/a.jpg D/link.jpg", "-j 2 D D/a.jpg D/./a.jpg ./D/"}) {
+    SCOPED_TRACE(arguments);
+    std::filesystem::remove_all("D");
+    std::filesystem::create_directory("D");
+    testing::WriteJpeg("D/a.jpg", 64, 48);
+    std::filesystem::create_symlink("a.jpg", "D/link.jpg");
+    const testing::ToolResult run = VeltoResize(folder.Path(), std::string("rotate -m overwrite -y ") + arguments);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(JpegSize("D/a.jpg"), (Size2{48, 64}));
+    EXPECT_TRUE(std::filesystem::is_symlink("D/link.jpg"));
+  }
 }
 
 TEST_F(Cli, AFailureIsReportedWithTheFileAndKeepGoingFinishesTheRest) {

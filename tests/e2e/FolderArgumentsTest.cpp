@@ -1,7 +1,8 @@
 // velto-resize on folders: a folder stands for the pictures the file list shows
 // in it, --recursive walks its tree without taking earlier outputs, links or
-// hidden folders, --no-enlarge leaves small pictures alone, and a name that
-// gives nothing is never a silent success.
+// hidden folders, no run takes the outputs written beside their sources,
+// --no-enlarge leaves small pictures alone, and a name that gives nothing is
+// never a silent success.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,26 +41,33 @@ testing::ToolResult VeltoResize(const fs::path& folder, const std::string& argum
 //   output) top/resizer/x.jpg (another command's earlier output),
 //   top/.cache/h.jpg (a hidden folder) top/sub/loop -> ..   top/sub/out ->
 //   ../../outside (outside/z.jpg) top/locked/e.jpg, the folder without read
-//   permission top/empty/ (a text file only)
+//   permission top/shut/f.jpg top/shut/deeper/, the folder that may be listed
+//   but not entered top/sub/e.jpg -> ../locked/e.jpg (a link that cannot be
+//   followed: left out, its folder still read) top/empty/ (a text file only)
 class FolderArguments : public ::testing::Test {
  protected:
   FolderArguments() {
-    for (const char* name : {"top/sub/resized", "top/resizer", "top/.cache", "top/locked", "top/empty", "outside"})
+    for (const char* name :
+         {"top/sub/resized", "top/resizer", "top/.cache", "top/locked", "top/shut/deeper", "top/empty", "outside"})
       fs::create_directories(name);
     testing::WriteJpeg("top/a.jpg", 100, 47);
     testing::WriteGif("top/B.GIF", 60, 40);
     testing::WriteBmp("top/c.bmp", 30, 20);
     for (const char* name : {"top/.hidden.jpg", "top/sub/resized/old.jpg", "top/resizer/x.jpg", "top/.cache/h.jpg",
-                             "top/locked/e.jpg", "outside/z.jpg"})
+                             "top/locked/e.jpg", "top/shut/f.jpg", "outside/z.jpg"})
       testing::WriteJpeg(name, 90, 30);
     testing::WriteJpeg("top/sub/d.jpg", 80, 80);
     std::ofstream("top/notes.txt") << "not a picture";
     std::ofstream("top/empty/notes.txt") << "not a picture";
     fs::create_directory_symlink("..", "top/sub/loop");
     fs::create_directory_symlink("../../outside", "top/sub/out");
+    fs::create_symlink("../locked/e.jpg", "top/sub/e.jpg");
     ::chmod("top/locked", 0);
+    ::chmod("top/shut", 0444);
   }
-  ~FolderArguments() override { ::chmod((folder.Path() / "top/locked").c_str(), 0755); }
+  ~FolderArguments() override {
+    for (const char* name : {"top/locked", "top/shut"}) ::chmod((folder.Path() / name).c_str(), 0755);
+  }
 
   testing::BatchFolder folder;
 };
@@ -89,7 +97,11 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
        {"top/resized/a.jpg", "top/sub/resized/d.jpg"},
        {"top/sub/resized/resized", "top/resizer/resized", "top/.cache/resized", "outside/resized",
         "top/locked/resized"},
-       {"无法读取 top/locked"}},
+       {"无法读取 top/locked", "无法读取 top/shut"}},
+      // A folder that may be listed but not entered cannot be read either.
+      {"-s 50 top/shut", 1, {}, {}, {"无法读取 top/shut"}},
+      // Nothing written, nowhere an output folder.
+      {"-s 200 -n -r top", 1, {}, {"top/resized", "top/empty/resized"}, {}},
       // Never enlarge: 30 x 20 and 60 x 40 are not above 60; 100 x 47 is.
       {"-s 60 -n top", 0, {"top/resized/a.jpg"}, {"top/resized/c.bmp", "top/resized/B.GIF"}, {}},
       {"resize-bmp -s 60 --no-enlarge top/c.bmp", 0, {}, {"top/resizer/c.bmp"}, {}},
@@ -97,7 +109,7 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
       {"rotate -n -s 60 top/c.bmp", 0, {"top/resizer/c.bmp"}, {}, {}},
       // Names that give nothing: each reported, the others still done, the
       // status 1.
-      {"-s 50 missing.jpg top/sub", 1, {"top/sub/resized/d.jpg"}, {}, {"找不到 missing.jpg"}},
+      {"-s 50 missing.jpg top/sub", 1, {"top/sub/resized/d.jpg"}, {"top/sub/resized/e.jpg"}, {"找不到 missing.jpg"}},
       {"-s 50 top/empty", 1, {}, {"top/empty/resized"}, {"top/empty 中没有 JPEG、GIF 或 BMP 图片"}},
       {"-s 50 /dev/null", 1, {}, {"resized"}, {"/dev/null 既不是文件也不是文件夹"}},
   };
@@ -127,6 +139,33 @@ TEST_F(FolderArguments, ASecondRunOverTheTreeTakesNoneOfTheFirstRunsOutputs) {
     EXPECT_EQ(JpegSize("top/sub/resized/d.jpg"), (Size2{50, 50}));
     EXPECT_FALSE(folder.Exists("top/resized/resized"));
     EXPECT_FALSE(folder.Exists("top/sub/resized/resized"));
+  }
+}
+
+// A folder's earlier outputs in prefix mode, a prefix + the name of a picture
+// beside them, are left alone by every later run in every mode; a file that
+// only starts like one, with no source beside it, is the user's own and taken.
+TEST_F(FolderArguments, ARunLeavesOutTheOutputsBesideTheirSources) {
+  testing::WriteJpeg("top/sub/mini-x.jpg", 80, 80);
+  const struct {
+    const char* arguments;
+    std::vector<const char*> written;
+    std::vector<const char*> absent;
+  } runs[] = {
+      {"-m prefix -s 50 top/sub", {"top/sub/mini-d.jpg", "top/sub/mini-mini-x.jpg"}, {}},
+      {"-m prefix -s 50 top/sub", {}, {"top/sub/mini-mini-d.jpg", "top/sub/mini-mini-mini-x.jpg"}},
+      {"rotate -m prefix top/sub", {"top/sub/right-d.jpg"}, {"top/sub/right-mini-d.jpg"}},
+      {"rotate -m prefix -t 180 top/sub", {"top/sub/180-d.jpg"}, {"top/sub/180-right-d.jpg"}},
+      {"jpeg-quality -m subfolder top/sub",
+       {"top/sub/resizer/d.jpg", "top/sub/resizer/mini-x.jpg"},
+       {"top/sub/resizer/mini-d.jpg", "top/sub/resizer/right-d.jpg", "top/sub/resizer/mini-mini-x.jpg"}},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.arguments);
+    const testing::ToolResult result = VeltoResize(folder.Path(), run.arguments);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (const char* name : run.written) EXPECT_TRUE(folder.Exists(name)) << name;
+    for (const char* name : run.absent) EXPECT_FALSE(folder.Exists(name)) << name;
   }
 }
 

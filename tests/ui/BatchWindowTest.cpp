@@ -178,9 +178,9 @@ class BatchWindowTest : public QObject {
     QCOMPARE(QFileInfo(In("resized/a.jpg")).lastModified(), old);
   }
 
-  // With nothing selected the command still makes its subfolder and records the folder. The bar
-  // it showed is left empty and still: a range whose maximum equals its minimum is Qt's busy
-  // animation, not an empty bar.
+  // With nothing selected the command writes nothing, so it makes no subfolder, but it still
+  // records the folder. The bar it showed is left empty and still: a range whose maximum equals
+  // its minimum is Qt's busy animation, not an empty bar.
   void emptyBatch() {
     WriteImage(In("a.jpg"), 80, 60);
     Open();
@@ -193,7 +193,7 @@ class BatchWindowTest : public QObject {
     SelectOnly({});
     form_->Radio1->SetItemIndex(1);
     form_->Button14Click();
-    QVERIFY(QFileInfo(In("resized")).isDir());
+    QVERIFY(!QFileInfo::exists(In("resized")));
     QCOMPARE(Caption(form_->M151), folder_);
     QVERIFY(form_->ProgressBar1->isHidden());
     QVERIFY(form_->ProgressBar1->maximum() > form_->ProgressBar1->minimum());

@@ -121,14 +121,71 @@ TEST(MainResize, OtherExtensionsGetNoWorkerButCountInTheProgress) {
   EXPECT_EQ(host.messagesProcessed, 2);  // after each selected file
 }
 
-TEST(MainResize, NothingSelectedStillMakesTheFolderAndRefreshes) {
+TEST(MainResize, NothingSelectedStillRefreshes) {
   BatchFolder folder;
   RecordingHost host;
   BatchControls controls;
   BatchState state;
   RunBatch(BatchCommand::MainResize, host, controls, state);
-  EXPECT_TRUE(folder.Exists("resized"));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"recent", "show", "refresh", "hide"}));
+}
+
+// A host that goes on after each failure, as velto-resize --keep-going does.
+struct GoingOnHost : RecordingHost {
+  bool ContinueAfterFailure(const std::string&, const std::exception&) override { return true; }
+};
+
+// The output subfolder appears with the first output written into it: a batch that writes
+// nothing, whether its files are passed over or fail, with one job or several, leaves none.
+TEST(OutputSubfolder, IsMadeOnlyForAnOutput) {
+  const struct {
+    const char* what;
+    BatchCommand command;
+    std::vector<const char*> selected;
+    bool noEnlarge;
+    int jobs;
+    bool written;  // small.jpg, into resizer
+  } cases[] = {
+      {"nothing selected", BatchCommand::MainResize, {}, false, 1, false},
+      {"smaller pictures passed over", BatchCommand::MainResize, {"small.jpg", "small.bmp"}, true, 1, false},
+      {"an extension no resize takes", BatchCommand::MainResize, {"notes.txt"}, false, 1, false},
+      {"a file that fails", BatchCommand::MainResize, {"broken.jpg"}, false, 1, false},
+      {"failing files side by side", BatchCommand::JpgTabResize, {"broken.jpg", "small.bmp"}, false, 2, false},
+      {"a failing turn", BatchCommand::Rotate, {"broken.jpg"}, false, 1, false},
+      {"a failing re-encode", BatchCommand::JpegQuality, {"broken.jpg"}, false, 1, false},
+      {"one output beside failures", BatchCommand::JpgTabResize, {"broken.jpg", "small.jpg", "small.bmp"}, false, 2,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BatchFolder folder;
+    testing::WriteJpeg("small.jpg", 30, 20);
+    testing::WriteBmp("small.bmp", 30, 20);
+    std::ofstream("broken.jpg") << "not a jpeg";
+    std::ofstream("notes.txt") << "not a picture";
+    GoingOnHost host;
+    for (const char* name : c.selected) host.items.push_back({name, true});
+    BatchControls controls;
+    controls.Edit5 = controls.Edit2 = "50";
+    controls.NoEnlarge1 = c.noEnlarge;
+    BatchState state;
+    RunBatch(c.command, host, controls, state, c.jobs);
+    EXPECT_FALSE(folder.Exists("resized"));
+    EXPECT_EQ(folder.Exists("resizer"), c.written);
+    EXPECT_EQ(folder.Exists("resizer/small.jpg"), c.written);
+  }
+}
+
+TEST(OutputSubfolder, AFolderThatWasThereStays) {
+  BatchFolder folder;
+  std::filesystem::create_directory("resized");
+  std::ofstream("broken.jpg") << "not a jpeg";
+  RecordingHost host;
+  host.Select({"broken.jpg"});
+  BatchControls controls;
+  BatchState state;
+  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), EJPEG);
+  EXPECT_TRUE(folder.Exists("resized"));
 }
 
 TEST(MainResize, ABadSizeIsRefusedBeforeAnyFileIsTouched) {
@@ -296,6 +353,78 @@ TEST(Overwrite, AFailingSaveLeavesTheOriginalIntact) {
   std::ifstream after("big.bmp", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), original);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bmp"});
+}
+
+// A file named twice, by another path or through a link beside it, is turned once, where it was
+// first named; in overwrite mode a link's target is turned and the link stays a link.
+TEST(OncePerFile, AFileNamedTwiceIsWorkedOnOnce) {
+  const struct {
+    const char* what;
+    int mode;
+    std::vector<const char*> selected;
+    const char* output;  // turned once: 48 x 64
+    const char* absent;
+  } cases[] = {
+      {"the same name", 2, {"a.jpg", "a.jpg"}, "a.jpg", "resizer"},
+      {"another path", 2, {"a.jpg", "./a.jpg", "sub/../a.jpg"}, "a.jpg", "resizer"},
+      {"a link after its target", 2, {"a.jpg", "link.jpg"}, "a.jpg", "resizer"},
+      {"a link before its target", 2, {"link.jpg", "a.jpg"}, "a.jpg", "resizer"},
+      {"named after the name first given", 0, {"link.jpg", "a.jpg"}, "right-link.jpg", "right-a.jpg"},
+      {"into the subfolder", 1, {"./a.jpg", "link.jpg"}, "resizer/a.jpg", "resizer/link.jpg"},
+  };
+  for (const auto& c : cases) {
+    for (int jobs : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
+      BatchFolder folder;
+      std::filesystem::create_directory("sub");
+      testing::WriteJpeg("a.jpg", 64, 48);
+      std::filesystem::create_symlink("a.jpg", "link.jpg");
+      RecordingHost host;
+      for (const char* name : c.selected) host.items.push_back({name, true});
+      BatchControls controls;
+      controls.Radio1 = c.mode;
+      BatchState state;
+      RunBatch(BatchCommand::Rotate, host, controls, state, jobs);
+      EXPECT_EQ(JpegSize(c.output), (Size2{48, 64}));
+      EXPECT_FALSE(folder.Exists(c.absent));
+      EXPECT_TRUE(std::filesystem::is_symlink("link.jpg"));
+      EXPECT_EQ(host.progressMax, 1);
+      EXPECT_EQ(host.progressPosition, 1);
+    }
+  }
+}
+
+TEST(OncePerFile, EveryResizeAndReEncodeWritesThroughALinkOnce) {
+  BatchFolder folder;
+  testing::WriteJpeg("a.jpg", 64, 48, 95);
+  std::filesystem::create_symlink("a.jpg", "link.jpg");
+  const int32_t old = (int32_t(2001 - 1980) << 25) | (3 << 21) | (4 << 16);
+  WriteFileDate("a.jpg", old);
+  RecordingHost host;
+  host.Select({"link.jpg", "a.jpg"});
+  BatchControls controls;
+  controls.Radio1 = 2;
+  controls.Edit5 = "32";
+  controls.CheckBox1 = true;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_EQ(JpegSize("a.jpg"), (Size2{32, 24}));
+  RunBatch(BatchCommand::JpegQuality, host, controls, state);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.jpg"));
+  EXPECT_EQ(ReadFileDate("a.jpg"), old);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.jpg", "link.jpg"}));
+}
+
+TEST(PrefixOutputs, AreLeftOutOnlyBesideTheirSource) {
+  const struct {
+    std::vector<std::string> listed, kept;
+  } cases[] = {
+      {{"a.jpg", "mini-a.jpg", "mini-mini-a.jpg"}, {"a.jpg"}},
+      {{"180-a.jpg", "a.jpg", "left-a.jpg", "q-a.jpg", "right-a.jpg"}, {"a.jpg"}},
+      {{"mini-x.jpg", "q-right-b.gif", "right-b.gif"}, {"mini-x.jpg", "right-b.gif"}},
+      {{"A.jpg", "mini-a.jpg", "bw-A.jpg", "Mini-A.jpg"}, {"A.jpg", "mini-a.jpg", "bw-A.jpg", "Mini-A.jpg"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeavingOutPrefixOutputs(c.listed), c.kept) << c.listed.front();
 }
 
 TEST(Parallel, JobsGiveTheSameOutputsAndStopStartingAfterAFailure) {
