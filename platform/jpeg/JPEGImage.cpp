@@ -247,6 +247,10 @@ void TJPEGRowReader::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
   Check(decoder_->ReadRows(rows, stride, count));
 }
 
+void TJPEGRowReader::SkipRows(int count) { Check(decoder_->SkipRows(count)); }
+
+void TJPEGRowReader::ReadToEnd() { SkipRows(height_); }
+
 TBitmap& TJPEGImage::Bitmap() {
   DIBNeeded();
   if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();

@@ -49,6 +49,12 @@ class TJPEGRowReader {
   // rows, stride bytes apart: the rows the decoded bitmap would hold. A library error raises
   // EJPEG; the rows after it are not to be read.
   void ReadRows(uint8_t* rows, ptrdiff_t stride, int count);
+  // Passes over the next count rows (fewer at the bottom) without making them.
+  void SkipRows(int count);
+  // Passes over the rows not read yet and reads the compressed data to its end, raising EJPEG
+  // for an error found there: a reader that took only some rows calls it before trusting them.
+  // Reading or skipping the bottom row does the same.
+  void ReadToEnd();
 
  private:
   friend class TJPEGImage;

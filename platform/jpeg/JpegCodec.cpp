@@ -304,6 +304,29 @@ Status Decoder::ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count) {
   return Status();
 }
 
+Status Decoder::SkipRows(int count) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->rowsEnded || count <= 0) return Status();
+  const JDIMENSION left = info->output_height - info->output_scanline;
+  if (static_cast<JDIMENSION>(count) < left) {
+    jpeg_skip_scanlines(info, static_cast<JDIMENSION>(count));
+    return Status();
+  }
+  // Skipping the bottom row, the library takes the picture for read without reading the rest of
+  // its data, and ending the decompression would then not read it either: the bottom row is
+  // decoded into a scratch row instead, which reads the last rows' data, and the end of the
+  // decompression reads what follows them.
+  jpeg_skip_scanlines(info, left - 1);
+  JSAMPARRAY scratch =
+      info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 3, 1);
+  ReadScanlines(info, state->ink, scratch[0], 0, 1);
+  state->rowsEnded = true;
+  jpeg_finish_decompress(info);
+  return Status();
+}
+
 struct Encoder::State {
   ErrorManager error;
   jpeg_compress_struct info{};

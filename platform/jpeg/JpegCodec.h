@@ -97,11 +97,15 @@ class Decoder {
 
   // After Start, instead of ReadPixels, for a caller that takes a 24-bit picture a strip of rows
   // at a time and so never holds it whole: StartRows begins the decompression, each ReadRows
-  // fills the next count rows (fewer at the bottom) at firstRow, stride bytes apart, and the
-  // call that reads the bottom row also ends the decompression. The rows are the ones ReadPixels
-  // gives. For a blue-green-red output only (OutputInfo::indexed false).
+  // fills the next count rows (fewer at the bottom) at firstRow, stride bytes apart, and
+  // SkipRows passes over the next count rows, decoding of them only what the rows after them
+  // need. The call that reaches the bottom row also reads the data to its end and ends the
+  // decompression, so that an error anywhere in the file is met even when the caller skipped
+  // the last rows. The rows are the ones ReadPixels gives. For a blue-green-red output only
+  // (OutputInfo::indexed false).
   Status StartRows();
   Status ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count);
+  Status SkipRows(int count);
 
  private:
   struct State;
