@@ -40,6 +40,28 @@ jpeg::DecodeSettings DecodeSettingsOf(const TJPEGImage& image) {
   return settings;
 }
 
+// A file of several scans is decoded through coefficient buffers for the whole picture, 128
+// bytes for each 8 x 8 block of each component, all taken before the first row comes out. Up to
+// kFreeCoefficientBytes of them are allowed to any file, so that a small file costs at most
+// about as much as a 40-megapixel picture: the buffers, the strips and the target stay within
+// 256 MiB. Beyond, the file must be large enough to describe its blocks: a byte for every 8 of
+// them, as each block's first coefficient takes at least one bit of Huffman-coded data. A
+// 200-megapixel progressive photograph needs about 600 MB of buffers and is tens of megabytes
+// long; 858 bytes declaring 16384 x 16384 pixels would ask for 1.6 GB.
+constexpr uint64_t kFreeCoefficientBytes = uint64_t(128) << 20;
+constexpr uint64_t kCoefficientBytesPerFileByte = 8 * 128;
+
+// Reads the header and fixes the output; a file whose coefficient buffers it cannot pay for
+// fails with EOutOfMemory before they are taken.
+jpeg::OutputInfo StartDecoder(jpeg::Decoder& decoder, const ByteBlock& data, const jpeg::DecodeSettings& settings) {
+  jpeg::OutputInfo output;
+  Check(decoder.Start(data.data(), data.size(), settings, output));
+  if (output.coefficientBytes > kFreeCoefficientBytes &&
+      output.coefficientBytes > kCoefficientBytesPerFileByte * data.size())
+    ThrowOutOfMemory(output.coefficientBytes);
+  return output;
+}
+
 // The header, and with it the metadata segments the file carries, copied out of the reader
 // once its library calls have returned.
 JpegMetadata ReadHeaderAndMetadata(const ByteBlock& bytes, jpeg::HeaderInfo& header) {
@@ -173,8 +195,7 @@ void TJPEGImage::DIBNeeded() const {
 void TJPEGImage::Decode() const {
   CheckPicturePixels(headerWidth_, headerHeight_, 3);
   jpeg::Decoder decoder;
-  jpeg::OutputInfo output;
-  Check(decoder.Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
+  const jpeg::OutputInfo output = StartDecoder(decoder, data_, DecodeSettingsOf(*this));
   // Allocated here, between the two library calls, so that EOutOfMemory leaves no C frame.
   Dib dib;
   dib.Allocate(output.width, output.height, output.indexed ? DibFormat::Bits8 : DibFormat::Bgr24);
@@ -231,8 +252,7 @@ std::unique_ptr<TJPEGRowReader> TJPEGImage::RowReader() const {
   if (bitmap_ || data_.empty() || Orientation() != 1) return nullptr;
   CheckPicturePixels(headerWidth_, headerHeight_, 3);
   auto decoder = std::make_unique<jpeg::Decoder>();
-  jpeg::OutputInfo output;
-  Check(decoder->Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
+  const jpeg::OutputInfo output = StartDecoder(*decoder, data_, DecodeSettingsOf(*this));
   if (output.indexed) return nullptr;
   Check(decoder->StartRows());
   return std::unique_ptr<TJPEGRowReader>(new TJPEGRowReader(std::move(decoder), output.width, output.height));

@@ -95,6 +95,21 @@ void ReadScanlines(j_decompress_ptr info, JSAMPARRAY ink, uint8_t* firstRow, ptr
   }
 }
 
+// What the library allocates for the coefficients of every block of every component when the
+// file has several scans: each component's blocks rounded up to whole MCUs. Called after the
+// header was read.
+uint64_t CoefficientBufferBytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info)) return 0;
+  const auto roundUp = [](uint64_t count, uint64_t multiple) { return (count + multiple - 1) / multiple * multiple; };
+  uint64_t bytes = 0;
+  for (int i = 0; i < info->num_components; ++i) {
+    const jpeg_component_info& component = info->comp_info[i];
+    bytes += roundUp(component.width_in_blocks, static_cast<uint64_t>(component.h_samp_factor)) *
+             roundUp(component.height_in_blocks, static_cast<uint64_t>(component.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 // Output into one malloc'ed block that doubles when full; freed with the encoder.
 struct MemoryDestination {
   jpeg_destination_mgr pub;  // first, so that the library's pointer is ours too
@@ -258,6 +273,7 @@ Status Decoder::Start(const uint8_t* data, size_t size, const DecodeSettings& se
   output.width = static_cast<int>(info->output_width);
   output.height = static_cast<int>(info->output_height);
   output.indexed = info->quantize_colors;
+  output.coefficientBytes = CoefficientBufferBytes(info);
   return Status();
 }
 

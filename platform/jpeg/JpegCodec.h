@@ -42,6 +42,9 @@ struct OutputInfo {
   int width = 0;
   int height = 0;
   bool indexed = false;  // 1 byte per pixel through the colour map, else blue-green-red
+  // Bytes of the coefficient buffers a file of several scans is decoded through, taken when the
+  // decompression starts and covering the whole picture at full size; 0 for a single scan.
+  uint64_t coefficientBytes = 0;
 };
 
 // Colour map of an indexed decode, red-green-blue per entry.
