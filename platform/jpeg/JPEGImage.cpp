@@ -73,6 +73,23 @@ JpegMetadata ReadHeaderAndMetadata(const ByteBlock& bytes, jpeg::HeaderInfo& hea
   return metadata;
 }
 
+// The compressed data: the rest of the stream. libjpeg reads in order, so an error it meets in
+// the header before the first bytes run out is the whole file's error: when the stream can tell
+// its size, those bytes are tried first, and a large file that is no JPEG costs only them.
+ByteBlock ReadCompressedData(TStream& stream) {
+  constexpr int64_t kProbeBytes = 64 * 1024;
+  const int64_t start = stream.Position();
+  if (start >= 0 && stream.Size() - start > kProbeBytes) {
+    std::vector<uint8_t> probe(kProbeBytes);
+    probe.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(probe.data(), kProbeBytes), 0)));
+    jpeg::HeaderInfo header;
+    const jpeg::Status status = jpeg::ReadHeader(probe.data(), probe.size(), header);
+    if (!status.dataEnded) Check(status);
+    stream.SetPosition(start);
+  }
+  return ReadRemainingBlock(stream);
+}
+
 }  // namespace
 
 EJPEG::EJPEG(int messageCode, std::string libraryMessage)
@@ -105,7 +122,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
 HPALETTE TJPEGImage::Palette() const { return bitmap_ ? bitmap_->Palette() : nullptr; }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-  ByteBlock bytes = ReadRemainingBlock(stream);
+  ByteBlock bytes = ReadCompressedData(stream);
   jpeg::HeaderInfo header;
   JpegMetadata metadata;
   if (useMetadata_) {

@@ -26,14 +26,18 @@ static_assert(JMSG_LENGTH_MAX <= sizeof(Status::message));
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so that the library's pointer is ours too
   std::jmp_buf jump;
+  bool dataEnded = false;  // the source ran out, and the library went on after an end marker of its own
 };
 
-[[noreturn]] void ErrorExit(j_common_ptr info) noexcept {
-  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+ErrorManager& ErrorManagerOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err); }
 
-// Warnings and trace messages are not errors here: libjpeg carries on after them.
-void EmitMessage(j_common_ptr, int) noexcept {}
+[[noreturn]] void ErrorExit(j_common_ptr info) noexcept { std::longjmp(ErrorManagerOf(info).jump, 1); }
+
+// Warnings and trace messages are not errors here: libjpeg carries on after them. The one that
+// says the data ran out is remembered.
+void EmitMessage(j_common_ptr info, int) noexcept {
+  if (info->err->msg_code == JWRN_JPEG_EOF) ErrorManagerOf(info).dataEnded = true;
+}
 void OutputMessage(j_common_ptr) noexcept {}
 
 void InstallErrorManager(ErrorManager& error) {
@@ -41,6 +45,7 @@ void InstallErrorManager(ErrorManager& error) {
   error.pub.error_exit = ErrorExit;
   error.pub.emit_message = EmitMessage;
   error.pub.output_message = OutputMessage;
+  error.dataEnded = false;
 }
 
 Status Failure(j_common_ptr info) {
@@ -48,6 +53,7 @@ Status Failure(j_common_ptr info) {
   status.ok = false;
   status.messageCode = info->err->msg_code;
   info->err->format_message(info, status.message);
+  status.dataEnded = ErrorManagerOf(info).dataEnded;
   return status;
 }
 

@@ -18,6 +18,8 @@ struct Status {
   bool ok = true;
   int messageCode = 0;     // the library's error number (J_MESSAGE_CODE)
   char message[200] = {};  // the library's formatted text, for diagnostics only
+  // The data ran out before the library was done with them: more data might have read on.
+  bool dataEnded = false;
 };
 
 // How a picture is to be decoded.

@@ -129,6 +129,57 @@ TEST(TJPEGImage, FailedLoadKeepsThePreviousPicture) {
   EXPECT_EQ(SaveToBytes(image), ReadBytes(Generated("baseline_420_q89.jpg")));
 }
 
+// A memory stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t got = TMemoryStream::Read(buffer, count);
+    bytesRead += std::max<int64_t>(got, 0);
+    return got;
+  }
+  int64_t bytesRead = 0;
+};
+
+// Loading tries the header on the first 64 KiB before reading the rest: 8 MiB that are no JPEG
+// fail with the whole file's error after them, and a header beyond them is read on.
+TEST(TJPEGImage, LoadRefusesALargeNonJpegAfterItsFirstBytes) {
+  const std::unique_ptr<TBitmap> fixture = MakeFixture();
+  TJPEGImage small;
+  small.Assign(fixture.get());
+  const std::vector<uint8_t> jpeg = SaveToBytes(small);
+  std::vector<uint8_t> behindComments = {0xFF, 0xD8};
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+    behindComments.insert(behindComments.end(), comment.begin(), comment.end());
+    behindComments.resize(behindComments.size() + 0xFFFD, 'x');
+  }
+  behindComments.insert(behindComments.end(), jpeg.begin() + 2, jpeg.end());
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;    // empty: loads
+    int64_t mostRead;     // bytes
+  } cases[] = {
+      {"8 MiB of zeros", std::vector<uint8_t>(8 << 20), "JPEG 错误 #53", 64 * 1024},
+      {"frame behind 256 KiB of comments", behindComments, "", int64_t(behindComments.size()) + 64 * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingStream stream(c.bytes);
+    TJPEGImage image;
+    try {
+      image.LoadFromStream(stream);
+      EXPECT_STREQ(c.error, "");
+      EXPECT_EQ(image.Width(), 54);
+    } catch (const EJPEG& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    EXPECT_LE(stream.bytesRead, c.mostRead);
+  }
+}
+
 struct DecodeCase {
   const char* name;
   const char* file;
