@@ -214,20 +214,25 @@ TEST(JpegRowReader, OnlyForUndecodedTwentyFourBitPictures) {
   EXPECT_FALSE(assigned.RowReader());
 }
 
+// The library's error when the file is decoded whole; empty when it decodes.
+std::string WholeDecodeError(const fs::path& file) {
+  try {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(file.string());
+    jpeg.DIBNeeded();
+  } catch (const EJPEG& e) {
+    return e.Message();
+  }
+  return "";
+}
+
 // A picture the library refuses while decoding fails the worker with the library's error, as the
 // whole-picture decode does, and writes nothing.
 TEST(ResizeJpgQualityStreaming, DecodeErrorIsTheLibrarysError) {
   const testing::TempDir folder;
   const fs::path source = folder.Path() / "bad.jpg";
   fs::copy_file(kJpegCorpus / "bad_undefined_quant_table.jpg", source);
-  std::string wholeMessage;
-  try {
-    TJPEGImage jpeg;
-    jpeg.LoadFromFile(source.string());
-    jpeg.DIBNeeded();
-  } catch (const EJPEG& e) {
-    wholeMessage = e.Message();
-  }
+  const std::string wholeMessage = WholeDecodeError(source);
   ASSERT_FALSE(wholeMessage.empty()) << "the file no longer fails to decode";
   try {
     ResizeJpgQuality(source.string(), {"61", 5, 89, "mini-", {}});
@@ -256,14 +261,7 @@ TEST(ResizeJpgStreaming, AnErrorAfterTheRowsKeptFailsTheFile) {
       std::ofstream out(source, std::ios::binary);
       out << WithSecondFrameHeader(ReadFile(kJpegCorpus / file));
     }
-    std::string wholeMessage;
-    try {
-      TJPEGImage jpeg;
-      jpeg.LoadFromFile(source.string());
-      jpeg.DIBNeeded();
-    } catch (const EJPEG& e) {
-      wholeMessage = e.Message();
-    }
+    const std::string wholeMessage = WholeDecodeError(source);
     ASSERT_FALSE(wholeMessage.empty()) << file << " decodes whole";
     for (const auto worker : {ResizeJpgFast, ResizeJpgQuality}) {
       for (const int target : {1, 17, 1031}) {
