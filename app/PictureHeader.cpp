@@ -33,23 +33,29 @@ bool ReadMore(TStream& stream, std::vector<uint8_t>& bytes, size_t count) {
 
 // The frame header lies after the metadata segments, which a camera fills with
 // up to a few hundred kilobytes (EXIF with its thumbnail, colour profile, maker
-// data): the first 64 KiB are read, and the read doubles until libjpeg finds
-// the first scan or the file ends.
+// data): the first 64 KiB are read, and the read doubles while libjpeg runs out
+// of data inside a header it has accepted so far, up to kMaxHeaderBytes. A file
+// it refuses for anything else is refused at once, so that a large file that
+// is no JPEG costs one read; the cap bounds one that keeps announcing segments.
 std::optional<PictureHeader> ReadJpegHeader(TStream& stream) {
   constexpr size_t kFirstRead = 64 * 1024;
+  // Far above the metadata of any camera or editor, far below what would stall
+  // the window's size panel.
+  constexpr size_t kMaxHeaderBytes = 16 * 1024 * 1024;
   std::vector<uint8_t> bytes;
   bool more = ReadMore(stream, bytes, kFirstRead);
   for (;;) {
     jpeg::HeaderReader reader;
     jpeg::HeaderInfo info;
-    if (reader.Read(bytes.data(), bytes.size(), info).ok) {
+    const jpeg::Status status = reader.Read(bytes.data(), bytes.size(), info);
+    if (status.ok) {
       JpegMetadata metadata;
       for (jpeg::MarkerView marker; reader.NextMarker(marker);)
         if (marker.marker == kMarkerApp1) metadata.Add(kMarkerApp1, {marker.data, marker.size});
       return PictureHeader{info.width, info.height, metadata.Orientation()};
     }
-    if (!more) return std::nullopt;
-    more = ReadMore(stream, bytes, bytes.size());
+    if (!status.dataEnded || !more || bytes.size() >= kMaxHeaderBytes) return std::nullopt;
+    more = ReadMore(stream, bytes, std::min(bytes.size(), kMaxHeaderBytes - bytes.size()));
   }
 }
 

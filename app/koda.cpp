@@ -101,11 +101,13 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   LoadJpeg(jpeg, name);
   auto bitmap = NewBitmap(ScaledSize(jpeg.Width(), jpeg.Height(), target));
   // Drawing takes only the rows under the target rows' centres: the picture is decoded a strip at
-  // a time, those rows kept and the rest dropped, and it never exists whole. A picture whose rows
-  // cannot be had that way is decoded whole and drawn.
+  // a time, those rows kept and the rest passed over, and it never exists whole. The data after
+  // the last row kept is still read, so that the file fails as the whole decode would fail it.
+  // A picture whose rows cannot be had that way is decoded whole and drawn.
   if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
     koda::JpegRows rows(*reader);
     StretchNearest(rows, bitmap->Image());
+    reader->ReadToEnd();
   } else {
     bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
   }
@@ -125,6 +127,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   if (const std::unique_ptr<TJPEGRowReader> reader = jpeg.RowReader()) {
     koda::JpegRows rows(*reader);
     StretchWithFilter(rows, *resized, settings.filterIndex);
+    reader->ReadToEnd();
   } else {
     StretchWithFilter(jpeg.Bitmap(), *resized, settings.filterIndex);
   }

@@ -42,6 +42,7 @@ class JpegRows final : public RowSource {
   void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     reader_.ReadRows(rows, stride, count);
   }
+  void SkipRows(int count) override { reader_.SkipRows(count); }
 
  private:
   TJPEGRowReader& reader_;

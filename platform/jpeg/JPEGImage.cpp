@@ -40,6 +40,28 @@ jpeg::DecodeSettings DecodeSettingsOf(const TJPEGImage& image) {
   return settings;
 }
 
+// A file of several scans is decoded through coefficient buffers for the whole picture, 128
+// bytes for each 8 x 8 block of each component, all taken before the first row comes out. Up to
+// kFreeCoefficientBytes of them are allowed to any file, so that a small file costs at most
+// about as much as a 40-megapixel picture: the buffers, the strips and the target stay within
+// 256 MiB. Beyond, the file must be large enough to describe its blocks: a byte for every 8 of
+// them, as each block's first coefficient takes at least one bit of Huffman-coded data. A
+// 200-megapixel progressive photograph needs about 600 MB of buffers and is tens of megabytes
+// long; 858 bytes declaring 16384 x 16384 pixels would ask for 1.6 GB.
+constexpr uint64_t kFreeCoefficientBytes = uint64_t(128) << 20;
+constexpr uint64_t kCoefficientBytesPerFileByte = 8 * 128;
+
+// Reads the header and fixes the output; a file whose coefficient buffers it cannot pay for
+// fails with EOutOfMemory before they are taken.
+jpeg::OutputInfo StartDecoder(jpeg::Decoder& decoder, const ByteBlock& data, const jpeg::DecodeSettings& settings) {
+  jpeg::OutputInfo output;
+  Check(decoder.Start(data.data(), data.size(), settings, output));
+  if (output.coefficientBytes > kFreeCoefficientBytes &&
+      output.coefficientBytes > kCoefficientBytesPerFileByte * data.size())
+    ThrowOutOfMemory(output.coefficientBytes);
+  return output;
+}
+
 // The header, and with it the metadata segments the file carries, copied out of the reader
 // once its library calls have returned.
 JpegMetadata ReadHeaderAndMetadata(const ByteBlock& bytes, jpeg::HeaderInfo& header) {
@@ -49,6 +71,23 @@ JpegMetadata ReadHeaderAndMetadata(const ByteBlock& bytes, jpeg::HeaderInfo& hea
   for (jpeg::MarkerView marker; reader.NextMarker(marker);)
     metadata.Add(static_cast<uint8_t>(marker.marker), {marker.data, marker.size});
   return metadata;
+}
+
+// The compressed data: the rest of the stream. libjpeg reads in order, so an error it meets in
+// the header before the first bytes run out is the whole file's error: when the stream can tell
+// its size, those bytes are tried first, and a large file that is no JPEG costs only them.
+ByteBlock ReadCompressedData(TStream& stream) {
+  constexpr int64_t kProbeBytes = 64 * 1024;
+  const int64_t start = stream.Position();
+  if (start >= 0 && stream.Size() - start > kProbeBytes) {
+    std::vector<uint8_t> probe(kProbeBytes);
+    probe.resize(static_cast<size_t>(std::max<int64_t>(stream.Read(probe.data(), kProbeBytes), 0)));
+    jpeg::HeaderInfo header;
+    const jpeg::Status status = jpeg::ReadHeader(probe.data(), probe.size(), header);
+    if (!status.dataEnded) Check(status);
+    stream.SetPosition(start);
+  }
+  return ReadRemainingBlock(stream);
 }
 
 }  // namespace
@@ -83,7 +122,7 @@ void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
 HPALETTE TJPEGImage::Palette() const { return bitmap_ ? bitmap_->Palette() : nullptr; }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
-  ByteBlock bytes = ReadRemainingBlock(stream);
+  ByteBlock bytes = ReadCompressedData(stream);
   jpeg::HeaderInfo header;
   JpegMetadata metadata;
   if (useMetadata_) {
@@ -173,8 +212,7 @@ void TJPEGImage::DIBNeeded() const {
 void TJPEGImage::Decode() const {
   CheckPicturePixels(headerWidth_, headerHeight_, 3);
   jpeg::Decoder decoder;
-  jpeg::OutputInfo output;
-  Check(decoder.Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
+  const jpeg::OutputInfo output = StartDecoder(decoder, data_, DecodeSettingsOf(*this));
   // Allocated here, between the two library calls, so that EOutOfMemory leaves no C frame.
   Dib dib;
   dib.Allocate(output.width, output.height, output.indexed ? DibFormat::Bits8 : DibFormat::Bgr24);
@@ -231,8 +269,7 @@ std::unique_ptr<TJPEGRowReader> TJPEGImage::RowReader() const {
   if (bitmap_ || data_.empty() || Orientation() != 1) return nullptr;
   CheckPicturePixels(headerWidth_, headerHeight_, 3);
   auto decoder = std::make_unique<jpeg::Decoder>();
-  jpeg::OutputInfo output;
-  Check(decoder->Start(data_.data(), data_.size(), DecodeSettingsOf(*this), output));
+  const jpeg::OutputInfo output = StartDecoder(*decoder, data_, DecodeSettingsOf(*this));
   if (output.indexed) return nullptr;
   Check(decoder->StartRows());
   return std::unique_ptr<TJPEGRowReader>(new TJPEGRowReader(std::move(decoder), output.width, output.height));
@@ -246,6 +283,10 @@ TJPEGRowReader::~TJPEGRowReader() = default;
 void TJPEGRowReader::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
   Check(decoder_->ReadRows(rows, stride, count));
 }
+
+void TJPEGRowReader::SkipRows(int count) { Check(decoder_->SkipRows(count)); }
+
+void TJPEGRowReader::ReadToEnd() { SkipRows(height_); }
 
 TBitmap& TJPEGImage::Bitmap() {
   DIBNeeded();

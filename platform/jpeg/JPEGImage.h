@@ -49,6 +49,12 @@ class TJPEGRowReader {
   // rows, stride bytes apart: the rows the decoded bitmap would hold. A library error raises
   // EJPEG; the rows after it are not to be read.
   void ReadRows(uint8_t* rows, ptrdiff_t stride, int count);
+  // Passes over the next count rows (fewer at the bottom) without making them.
+  void SkipRows(int count);
+  // Passes over the rows not read yet and reads the compressed data to its end, raising EJPEG
+  // for an error found there: a reader that took only some rows calls it before trusting them.
+  // Reading or skipping the bottom row does the same.
+  void ReadToEnd();
 
  private:
   friend class TJPEGImage;
@@ -87,7 +93,8 @@ class TJPEGImage : public TGraphic {
   HPALETTE Palette() const override;
 
   // Keeps what is left of the stream as the compressed data and reads its header; the decoded
-  // bitmap goes. A header the library refuses raises EJPEG and leaves the image as it was.
+  // bitmap goes. A header the library refuses raises EJPEG and leaves the image as it was; when
+  // the library refuses it within the first 64 KiB, the rest of the stream is not read.
   void LoadFromStream(TStream& stream) override;
   // Writes the compressed data unchanged, compressing the bitmap first when there is none.
   void SaveToStream(TStream& stream) override;
@@ -101,7 +108,9 @@ class TJPEGImage : public TGraphic {
   void AssignTo(TPersistent& dest) const override;
 
   // Decodes the compressed data into the bitmap unless that was done already. Decoding is a
-  // cache fill that the picture's users cannot tell from a const look, hence const.
+  // cache fill that the picture's users cannot tell from a const look, hence const. A picture
+  // beyond what the file may cost (kMaxPicturePixels, or whole-picture coefficient buffers the
+  // file is too small to describe) raises EOutOfMemory before its memory is taken.
   void DIBNeeded() const;
   // Replaces the compressed data with an encoding of the bitmap at the current settings.
   // Without pixels the library's empty-image error is raised and the data stay as they were.
@@ -111,7 +120,8 @@ class TJPEGImage : public TGraphic {
   // The picture Bitmap() would decode, read a strip of rows at a time instead, or null where
   // only Bitmap() will do: no compressed data (the pixels were assigned), pixels decoded already,
   // or an 8-bit or grey output (colour-map indices), or a picture to be turned upright
-  // (Orientation() other than 1). A header the library refuses raises EJPEG.
+  // (Orientation() other than 1). A header the library refuses raises EJPEG; a picture beyond
+  // what the file may cost, EOutOfMemory, as DIBNeeded.
   std::unique_ptr<TJPEGRowReader> RowReader() const;
 
   // Off (the default), a file's metadata play no part: everything is as if it had none. On,

@@ -26,14 +26,18 @@ static_assert(JMSG_LENGTH_MAX <= sizeof(Status::message));
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so that the library's pointer is ours too
   std::jmp_buf jump;
+  bool dataEnded = false;  // the source ran out, and the library went on after an end marker of its own
 };
 
-[[noreturn]] void ErrorExit(j_common_ptr info) noexcept {
-  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-}
+ErrorManager& ErrorManagerOf(j_common_ptr info) { return *reinterpret_cast<ErrorManager*>(info->err); }
 
-// Warnings and trace messages are not errors here: libjpeg carries on after them.
-void EmitMessage(j_common_ptr, int) noexcept {}
+[[noreturn]] void ErrorExit(j_common_ptr info) noexcept { std::longjmp(ErrorManagerOf(info).jump, 1); }
+
+// Warnings and trace messages are not errors here: libjpeg carries on after them. The one that
+// says the data ran out is remembered.
+void EmitMessage(j_common_ptr info, int) noexcept {
+  if (info->err->msg_code == JWRN_JPEG_EOF) ErrorManagerOf(info).dataEnded = true;
+}
 void OutputMessage(j_common_ptr) noexcept {}
 
 void InstallErrorManager(ErrorManager& error) {
@@ -41,6 +45,7 @@ void InstallErrorManager(ErrorManager& error) {
   error.pub.error_exit = ErrorExit;
   error.pub.emit_message = EmitMessage;
   error.pub.output_message = OutputMessage;
+  error.dataEnded = false;
 }
 
 Status Failure(j_common_ptr info) {
@@ -48,6 +53,7 @@ Status Failure(j_common_ptr info) {
   status.ok = false;
   status.messageCode = info->err->msg_code;
   info->err->format_message(info, status.message);
+  status.dataEnded = ErrorManagerOf(info).dataEnded;
   return status;
 }
 
@@ -93,6 +99,21 @@ void ReadScanlines(j_decompress_ptr info, JSAMPARRAY ink, uint8_t* firstRow, ptr
     for (JDIMENSION i = 0; i < batch; ++i) rows[i] = rowAt(first + i);
     jpeg_read_scanlines(info, rows, batch);
   }
+}
+
+// What the library allocates for the coefficients of every block of every component when the
+// file has several scans: each component's blocks rounded up to whole MCUs. Called after the
+// header was read.
+uint64_t CoefficientBufferBytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info)) return 0;
+  const auto roundUp = [](uint64_t count, uint64_t multiple) { return (count + multiple - 1) / multiple * multiple; };
+  uint64_t bytes = 0;
+  for (int i = 0; i < info->num_components; ++i) {
+    const jpeg_component_info& component = info->comp_info[i];
+    bytes += roundUp(component.width_in_blocks, static_cast<uint64_t>(component.h_samp_factor)) *
+             roundUp(component.height_in_blocks, static_cast<uint64_t>(component.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
 }
 
 // Output into one malloc'ed block that doubles when full; freed with the encoder.
@@ -258,6 +279,7 @@ Status Decoder::Start(const uint8_t* data, size_t size, const DecodeSettings& se
   output.width = static_cast<int>(info->output_width);
   output.height = static_cast<int>(info->output_height);
   output.indexed = info->quantize_colors;
+  output.coefficientBytes = CoefficientBufferBytes(info);
   return Status();
 }
 
@@ -301,6 +323,29 @@ Status Decoder::ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count) {
     state->rowsEnded = true;
     jpeg_finish_decompress(info);
   }
+  return Status();
+}
+
+Status Decoder::SkipRows(int count) {
+  State* state = state_.get();
+  jpeg_decompress_struct* info = &state->info;
+  if (setjmp(state->error.jump)) return Failure(reinterpret_cast<j_common_ptr>(info));
+  if (state->rowsEnded || count <= 0) return Status();
+  const JDIMENSION left = info->output_height - info->output_scanline;
+  if (static_cast<JDIMENSION>(count) < left) {
+    jpeg_skip_scanlines(info, static_cast<JDIMENSION>(count));
+    return Status();
+  }
+  // Skipping the bottom row, the library takes the picture for read without reading the rest of
+  // its data, and ending the decompression would then not read it either: the bottom row is
+  // decoded into a scratch row instead, which reads the last rows' data, and the end of the
+  // decompression reads what follows them.
+  jpeg_skip_scanlines(info, left - 1);
+  JSAMPARRAY scratch =
+      info->mem->alloc_sarray(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 3, 1);
+  ReadScanlines(info, state->ink, scratch[0], 0, 1);
+  state->rowsEnded = true;
+  jpeg_finish_decompress(info);
   return Status();
 }
 

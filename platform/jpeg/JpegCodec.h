@@ -18,6 +18,8 @@ struct Status {
   bool ok = true;
   int messageCode = 0;     // the library's error number (J_MESSAGE_CODE)
   char message[200] = {};  // the library's formatted text, for diagnostics only
+  // The data ran out before the library was done with them: more data might have read on.
+  bool dataEnded = false;
 };
 
 // How a picture is to be decoded.
@@ -42,6 +44,9 @@ struct OutputInfo {
   int width = 0;
   int height = 0;
   bool indexed = false;  // 1 byte per pixel through the colour map, else blue-green-red
+  // Bytes of the coefficient buffers a file of several scans is decoded through, taken when the
+  // decompression starts and covering the whole picture at full size; 0 for a single scan.
+  uint64_t coefficientBytes = 0;
 };
 
 // Colour map of an indexed decode, red-green-blue per entry.
@@ -97,11 +102,15 @@ class Decoder {
 
   // After Start, instead of ReadPixels, for a caller that takes a 24-bit picture a strip of rows
   // at a time and so never holds it whole: StartRows begins the decompression, each ReadRows
-  // fills the next count rows (fewer at the bottom) at firstRow, stride bytes apart, and the
-  // call that reads the bottom row also ends the decompression. The rows are the ones ReadPixels
-  // gives. For a blue-green-red output only (OutputInfo::indexed false).
+  // fills the next count rows (fewer at the bottom) at firstRow, stride bytes apart, and
+  // SkipRows passes over the next count rows, decoding of them only what the rows after them
+  // need. The call that reaches the bottom row also reads the data to its end and ends the
+  // decompression, so that an error anywhere in the file is met even when the caller skipped
+  // the last rows. The rows are the ones ReadPixels gives. For a blue-green-red output only
+  // (OutputInfo::indexed false).
   Status StartRows();
   Status ReadRows(uint8_t* firstRow, ptrdiff_t stride, int count);
+  Status SkipRows(int count);
 
  private:
   struct State;

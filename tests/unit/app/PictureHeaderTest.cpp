@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/PictureHeader.h"
 #include "app/ResizePlan.h"
@@ -114,6 +116,50 @@ TEST(PictureHeader, NothingForAFileItsReaderRefuses) {
   EXPECT_FALSE(ReadPictureHeader("b.bmp", PictureFormat::Jpeg));
   fs::resize_file("a.jpg", 100);  // cut before its frame header
   EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Jpeg));
+}
+
+// Bytes this process has read from files so far.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+// The read grows only while the data run out inside a header libjpeg accepts, and never beyond
+// 16 MiB: a large file that is no JPEG, or one whose header would not end, costs little to refuse.
+TEST(PictureHeader, AJpegHeaderReadStopsAtWhatCannotBeAHeader) {
+  testing::BatchFolder folder;
+  constexpr uintmax_t kMiB = 1 << 20;
+  {
+    std::ofstream zeros("zeros.jpg", std::ios::binary);
+  }
+  fs::resize_file("zeros.jpg", 64 * kMiB);
+  {
+    // A JPEG start followed by 20 MiB of comment segments, then a frame.
+    std::ofstream endless("endless.jpg", std::ios::binary);
+    endless << "\xFF\xD8";
+    const std::string comment = "\xFF\xFE\xFF\xFF" + std::string(0xFFFD, 'x');
+    for (uintmax_t written = 0; written < 20 * kMiB; written += comment.size()) endless << comment;
+    testing::WriteJpeg("small.jpg", 54, 13);
+    std::ifstream small("small.jpg", std::ios::binary);
+    small.ignore(2);
+    endless << small.rdbuf();
+  }
+  // The counter also sees its own reads, a few hundred bytes.
+  const struct {
+    const char* name;
+    uint64_t mostRead;
+  } cases[] = {{"zeros.jpg", kMiB}, {"endless.jpg", 17 * kMiB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = BytesRead();
+    EXPECT_FALSE(ReadPictureHeader(c.name, PictureFormat::Jpeg));
+    EXPECT_LE(BytesRead() - before, c.mostRead);
+  }
 }
 
 TEST(ResizePlan, NeverEnlargePassesOverPicturesNoLargerThanTheTarget) {

@@ -214,20 +214,25 @@ TEST(JpegRowReader, OnlyForUndecodedTwentyFourBitPictures) {
   EXPECT_FALSE(assigned.RowReader());
 }
 
+// The library's error when the file is decoded whole; empty when it decodes.
+std::string WholeDecodeError(const fs::path& file) {
+  try {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(file.string());
+    jpeg.DIBNeeded();
+  } catch (const EJPEG& e) {
+    return e.Message();
+  }
+  return "";
+}
+
 // A picture the library refuses while decoding fails the worker with the library's error, as the
 // whole-picture decode does, and writes nothing.
 TEST(ResizeJpgQualityStreaming, DecodeErrorIsTheLibrarysError) {
   const testing::TempDir folder;
   const fs::path source = folder.Path() / "bad.jpg";
   fs::copy_file(kJpegCorpus / "bad_undefined_quant_table.jpg", source);
-  std::string wholeMessage;
-  try {
-    TJPEGImage jpeg;
-    jpeg.LoadFromFile(source.string());
-    jpeg.DIBNeeded();
-  } catch (const EJPEG& e) {
-    wholeMessage = e.Message();
-  }
+  const std::string wholeMessage = WholeDecodeError(source);
   ASSERT_FALSE(wholeMessage.empty()) << "the file no longer fails to decode";
   try {
     ResizeJpgQuality(source.string(), {"61", 5, 89, "mini-", {}});
@@ -236,6 +241,42 @@ TEST(ResizeJpgQualityStreaming, DecodeErrorIsTheLibrarysError) {
     EXPECT_EQ(e.Message(), wholeMessage);
   }
   EXPECT_FALSE(fs::exists(folder.Path() / "mini-bad.jpg"));
+}
+
+// The source with a second copy of its frame header before its end marker: the picture decodes
+// row for row, and the library's error comes only once the data after the last row is read.
+std::string WithSecondFrameHeader(const std::string& jpeg) {
+  const size_t sof = jpeg.find("\xFF\xC0");
+  const size_t length = 256 * static_cast<unsigned char>(jpeg[sof + 2]) + static_cast<unsigned char>(jpeg[sof + 3]);
+  return jpeg.substr(0, jpeg.size() - 2) + jpeg.substr(sof, 2 + length) + "\xFF\xD9";
+}
+
+// A file whose error lies after the rows the fast grade keeps fails both grades with the whole
+// decode's message, at every target, and nothing is written.
+TEST(ResizeJpgStreaming, AnErrorAfterTheRowsKeptFailsTheFile) {
+  const testing::TempDir folder;
+  const fs::path source = folder.Path() / "second-frame.jpg";
+  for (const char* file : {"baseline_420_q89.jpg", "restart_every_3_mcus.jpg"}) {
+    {
+      std::ofstream out(source, std::ios::binary);
+      out << WithSecondFrameHeader(ReadFile(kJpegCorpus / file));
+    }
+    const std::string wholeMessage = WholeDecodeError(source);
+    ASSERT_FALSE(wholeMessage.empty()) << file << " decodes whole";
+    for (const auto worker : {ResizeJpgFast, ResizeJpgQuality}) {
+      for (const int target : {1, 17, 1031}) {
+        SCOPED_TRACE(::testing::Message() << file << " to " << target << (worker == ResizeJpgFast ? ", fast" : ""));
+        fs::remove(folder.Path() / "mini-second-frame.jpg");
+        try {
+          worker(source.string(), {std::to_string(target), 5, 89, "mini-", {}});
+          ADD_FAILURE() << "no exception";
+        } catch (const EJPEG& e) {
+          EXPECT_EQ(e.Message(), wholeMessage);
+        }
+        EXPECT_FALSE(fs::exists(folder.Path() / "mini-second-frame.jpg"));
+      }
+    }
+  }
 }
 
 }  // namespace

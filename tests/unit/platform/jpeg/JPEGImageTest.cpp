@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -126,6 +127,57 @@ TEST(TJPEGImage, FailedLoadKeepsThePreviousPicture) {
   EXPECT_THROW(image.LoadFromFile(Generated("bad_missing_soi.jpg").string()), EJPEG);
   EXPECT_EQ(image.Width(), 227);
   EXPECT_EQ(SaveToBytes(image), ReadBytes(Generated("baseline_420_q89.jpg")));
+}
+
+// A memory stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t got = TMemoryStream::Read(buffer, count);
+    bytesRead += std::max<int64_t>(got, 0);
+    return got;
+  }
+  int64_t bytesRead = 0;
+};
+
+// Loading tries the header on the first 64 KiB before reading the rest: 8 MiB that are no JPEG
+// fail with the whole file's error after them, and a header beyond them is read on.
+TEST(TJPEGImage, LoadRefusesALargeNonJpegAfterItsFirstBytes) {
+  const std::unique_ptr<TBitmap> fixture = MakeFixture();
+  TJPEGImage small;
+  small.Assign(fixture.get());
+  const std::vector<uint8_t> jpeg = SaveToBytes(small);
+  std::vector<uint8_t> behindComments = {0xFF, 0xD8};
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+    behindComments.insert(behindComments.end(), comment.begin(), comment.end());
+    behindComments.resize(behindComments.size() + 0xFFFD, 'x');
+  }
+  behindComments.insert(behindComments.end(), jpeg.begin() + 2, jpeg.end());
+
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* error;    // empty: loads
+    int64_t mostRead;     // bytes
+  } cases[] = {
+      {"8 MiB of zeros", std::vector<uint8_t>(8 << 20), "JPEG 错误 #53", 64 * 1024},
+      {"frame behind 256 KiB of comments", behindComments, "", int64_t(behindComments.size()) + 64 * 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingStream stream(c.bytes);
+    TJPEGImage image;
+    try {
+      image.LoadFromStream(stream);
+      EXPECT_STREQ(c.error, "");
+      EXPECT_EQ(image.Width(), 54);
+    } catch (const EJPEG& e) {
+      EXPECT_EQ(e.Message(), c.error);
+    }
+    EXPECT_LE(stream.bytesRead, c.mostRead);
+  }
 }
 
 struct DecodeCase {
@@ -306,6 +358,68 @@ TEST(TJPEGImage, RecompressKeepsTheProgressiveSetting) {
     TMemoryStream stream(saved);
     reloaded.LoadFromStream(stream);
     EXPECT_EQ(reloaded.ProgressiveEncoding(), c.marker == 0xC2);
+  }
+}
+
+// The small fixture encoded progressive, its frame header declaring side x side pixels, and
+// padded with comment segments to at least fileBytes.
+std::vector<uint8_t> ProgressiveDeclaring(int side, size_t fileBytes) {
+  const std::unique_ptr<TBitmap> fixture = MakeFixture();
+  TJPEGImage image;
+  image.Assign(fixture.get());
+  image.SetProgressiveEncoding(true);
+  std::vector<uint8_t> bytes = SaveToBytes(image);
+  const std::vector<uint8_t> sofMarker = {0xFF, 0xC2};
+  const auto sof = std::search(bytes.begin(), bytes.end(), sofMarker.begin(), sofMarker.end());
+  EXPECT_NE(sof, bytes.end());
+  for (const int at : {5, 7}) {
+    sof[at] = static_cast<uint8_t>(side >> 8);
+    sof[at + 1] = static_cast<uint8_t>(side);
+  }
+  while (bytes.size() < fileBytes) {
+    std::vector<uint8_t> comment = {0xFF, 0xFE, 0xFF, 0xFF};
+    comment.resize(2 + 0xFFFF, 'x');
+    bytes.insert(bytes.begin() + 2, comment.begin(), comment.end());
+  }
+  return bytes;
+}
+
+// A progressive file is decoded through coefficient buffers for its whole picture: past 128 MiB
+// of them it must have a byte for every 8 blocks, or it fails with the out-of-memory message
+// naming them before they are taken, decoded whole or a strip at a time.
+TEST(TJPEGImage, MultiScanBuffersAreBoundedByTheFileSize) {
+  const struct {
+    int side;
+    size_t fileBytes;
+    uint64_t refusedBytes;  // 0: the decode starts
+  } cases[] = {
+      // 4:2:0, so 1.5 blocks for every 64 pixels, each of 128 bytes.
+      {16384, 0, 805306368},
+      {6704, 0, 134830848},       // 1053366 blocks, just past 128 MiB
+      {6704, 131671, 0},          // a byte for every 8 of them
+      {4096, 0, 0},               // 48 MiB of buffers, allowed to any file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.side << " x " << c.side << " in " << c.fileBytes << " bytes");
+    const std::vector<uint8_t> bytes = ProgressiveDeclaring(c.side, c.fileBytes);
+    TJPEGImage image;
+    TMemoryStream stream(bytes);
+    image.LoadFromStream(stream);
+    ASSERT_EQ(image.Width(), c.side);
+    if (c.refusedBytes == 0) {
+      EXPECT_TRUE(image.RowReader());
+      continue;
+    }
+    const std::string message = "内存不足，无法分配 " + std::to_string(c.refusedBytes) + " 字节";
+    for (const auto& decode : std::initializer_list<std::function<void()>>{
+             [&] { image.RowReader(); }, [&] { image.DIBNeeded(); }}) {
+      try {
+        decode();
+        ADD_FAILURE() << "no exception";
+      } catch (const EOutOfMemory& e) {
+        EXPECT_EQ(e.Message(), message);
+      }
+    }
   }
 }
 
