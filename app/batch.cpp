@@ -30,8 +30,8 @@ void Button9Click(BatchControls& controls) {
 }
 
 std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names) {
-  static const char* const kPrefixes[] = {kResizePrefix, kTurnPrefixes[0], kTurnPrefixes[1], kTurnPrefixes[2],
-                                          kJpegQualityPrefix};
+  static const char* const kPrefixes[] = {kResizePrefix,      kTurnPrefixes[0], kTurnPrefixes[1], kTurnPrefixes[2],
+                                          kJpegQualityPrefix, kGrayscalePrefix};
   const std::set<std::string_view> listed(names.begin(), names.end());
   std::vector<std::string> kept;
   for (const std::string& name : names) {

@@ -86,8 +86,8 @@ inline constexpr const char* kResizePrefix = "mini-";
 inline constexpr const char* kTurnPrefixes[] = {"right-", "left-", "180-"};
 inline constexpr const char* kJpegQualityPrefix = "q-";
 
-// The names of one folder's listing without those that are a prefix above + another name of the
-// listing: a run over the folder never takes an earlier run's outputs, while a file of the user's
+// The names of one folder's listing without those that are a prefix above, or the grey-scale
+// copies' (kGrayscalePrefix), + another name of the listing: a run over the folder never takes an earlier run's outputs, while a file of the user's
 // that only happens to start like one, with no source beside it, is still taken.
 std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names);
 

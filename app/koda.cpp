@@ -217,7 +217,7 @@ void MakeGrayscaleJpeg(const std::string& name, int quality) {
   jpeg.DIBNeeded();
   jpeg.SetCompressionQuality(static_cast<TJPEGQualityRange>(quality));
   jpeg.Compress();
-  jpeg.SaveToFile(OutputPath("bw-", name));
+  jpeg.SaveToFile(OutputPath(kGrayscalePrefix, name));
 }
 
 }  // namespace velto

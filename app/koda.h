@@ -93,7 +93,8 @@ void RotateImageFile(const std::string& name, int turn, int jpegQuality, const s
                      const GifOptions& gif = {});
 // The file as JPEG, decoded and encoded again at quality.
 void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix);
-// A grey-scale copy of the JPEG file, named "bw-" + its name, beside it.
+// A grey-scale copy of the JPEG file, named kGrayscalePrefix + its name, beside it.
+inline constexpr const char* kGrayscalePrefix = "bw-";
 void MakeGrayscaleJpeg(const std::string& name, int quality);
 
 }  // namespace velto

@@ -10,7 +10,7 @@ const char* const kUsage =
     "window does. Each FILE is handled in its own folder, in the order given, and once however often\n"
     "it is named. A FOLDER stands for the pictures the window lists in it: its .jpg, .gif and .bmp\n"
     "files, hidden ones left out, in the list's order, without an earlier run's outputs beside their\n"
-    "sources (mini-, right-, left-, 180- or q- and the name of a picture of the folder).\n"
+    "sources (mini-, right-, left-, 180-, q- or bw- and the name of a picture of the folder).\n"
     "\n"
     "Commands:\n"
     "  resize         resize JPEG, GIF and BMP files by extension; others are passed over (default)\n"

@@ -422,7 +422,8 @@ TEST(PrefixOutputs, AreLeftOutOnlyBesideTheirSource) {
       {{"a.jpg", "mini-a.jpg", "mini-mini-a.jpg"}, {"a.jpg"}},
       {{"180-a.jpg", "a.jpg", "left-a.jpg", "q-a.jpg", "right-a.jpg"}, {"a.jpg"}},
       {{"mini-x.jpg", "q-right-b.gif", "right-b.gif"}, {"mini-x.jpg", "right-b.gif"}},
-      {{"A.jpg", "mini-a.jpg", "bw-A.jpg", "Mini-A.jpg"}, {"A.jpg", "mini-a.jpg", "bw-A.jpg", "Mini-A.jpg"}},
+      {{"A.jpg", "bw-A.jpg", "bw-bw-A.jpg"}, {"A.jpg"}},
+      {{"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}, {"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(LeavingOutPrefixOutputs(c.listed), c.kept) << c.listed.front();
 }
