@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gif/render/FrameComposer.h"
+#include "platform/core/Memory.h"
 #include "platform/graphics/StretchBlt.h"
 #include "resample/Contributors.h"
 #include "resample/ReferenceByte.h"
@@ -60,7 +61,9 @@ uint64_t Pixels(const TRect& area) {
   return area.IsEmpty() ? 0 : static_cast<uint64_t>(area.Width()) * static_cast<uint64_t>(area.Height());
 }
 
-uint64_t Pixels(ScaledDimensions size) { return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height); }
+uint64_t Pixels(ScaledDimensions size) {
+  return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
+}
 
 // A 24-bit bitmap of the given size, whose pixels are written straight into its image.
 std::unique_ptr<TBitmap> PictureBitmap(ScaledDimensions size) {
@@ -165,7 +168,7 @@ class QualityResize final : public PictureTransform {
   // pass. Contributors name source rows and columns, so both rasters are indexed as a whole.
   void FilterArea(const Dib& source, Dib& target, const TRect& area, int channels) {
     const size_t stride = static_cast<size_t>(OutputSize().width) * static_cast<size_t>(channels);
-    const size_t size = stride * static_cast<size_t>(source_.height);
+    const size_t size = CheckedAllocationSize(stride, static_cast<uint64_t>(source_.height));
     if (passed_.size() < size) passed_.resize(size);
     const auto [top, bottom] = Sources(rows_, area.top, area.bottom);
     for (int y = top; y < bottom; ++y) {

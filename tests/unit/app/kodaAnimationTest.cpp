@@ -18,6 +18,7 @@
 #include "app/batch.h"
 #include "app/koda.h"
 #include "app/koda_support.h"
+#include "app/koda_transforms.h"
 #include "app/messages.h"
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"
@@ -125,21 +126,27 @@ std::unique_ptr<TBitmap> Transformed(TBitmap& picture, Work work, int target) {
 
 uint8_t CubeLevel(int value) { return static_cast<uint8_t>((value + 3) / 51 * 51); }
 
+// The composer's coverage as a grey 24-bit bitmap, for the plain means of each command.
+std::unique_ptr<TBitmap> CoverageBitmap(const TFrameComposer& composer) {
+  const Dib& values = composer.Coverage();
+  auto coverage = std::make_unique<TBitmap>();
+  coverage->SetPixelFormat(pf24bit);
+  coverage->SetSize(values.width, values.height);
+  for (int y = 0; y < values.height; ++y)
+    for (int x = 0; x < values.width; ++x) {
+      const uint8_t a = values.Row(y)[x];
+      coverage->SetPixel(x, y, RGB(a, a, a));
+    }
+  return coverage;
+}
+
 std::vector<ExpectedScene> ExpectedScenes(TGIFImage& source, Work work, int target) {
   std::vector<ExpectedScene> scenes;
   TFrameComposer composer(source);
   for (int i = 0; i < source.Frames().ItemCount(); ++i) {
     composer.ComposeNext();
-    TBitmap coverage;
-    coverage.SetPixelFormat(pf24bit);
-    coverage.SetSize(source.Width(), source.Height());
-    for (int y = 0; y < source.Height(); ++y)
-      for (int x = 0; x < source.Width(); ++x) {
-        const uint8_t a = composer.Coverage().Row(y)[x];
-        coverage.SetPixel(x, y, RGB(a, a, a));
-      }
     const auto colours = Transformed(composer.Picture(), work, target);
-    const auto covered = Transformed(coverage, work, target);
+    const auto covered = Transformed(*CoverageBitmap(composer), work, target);
     ExpectedScene scene;
     for (int y = 0; y < colours->Height(); ++y)
       for (int x = 0; x < colours->Width(); ++x) {
@@ -292,6 +299,47 @@ TEST(KeepAnimationFrames, RandomAnimationsShowTheSourcesPictureTransformed) {
       SCOPED_TRACE(::testing::Message() << "animation " << i << ", " << saved.Width() << " x " << saved.Height()
                                         << " to " << target << ", work " << static_cast<int>(work));
       ExpectScenes(ComposedScenes(*RunCommand(folder, work, target)), ExpectedScenes(saved, work, target));
+    }
+  }
+}
+
+TEST(KeepAnimationFrames, ARectangleIsTransformedAsTheWholePicture) {
+  // Each frame is transformed over its own rectangle of the output only: there, colours and
+  // coverage are the bytes of the whole picture transformed, for a rectangle small enough to be
+  // worked on its own as for the whole output.
+  std::mt19937 random(7);
+  auto source = RandomAnimation(random);
+  const ScaledDimensions size{source->Width(), source->Height()};
+  const int target = std::max(size.width, size.height) * 3 / 2;
+  const struct {
+    Work work;
+    std::unique_ptr<koda::PictureTransform> transform;
+  } commands[] = {
+      {Work::Fast, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Fast)},
+      {Work::Quality, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Quality)},
+      {Work::TurnRight, koda::TurnTransform(size, 270)},
+      {Work::TurnLeft, koda::TurnTransform(size, 90)},
+      {Work::UpsideDown, koda::TurnTransform(size, 180)},
+  };
+  for (const auto& command : commands) {
+    TFrameComposer composer(*source);
+    const ScaledDimensions out = command.transform->OutputSize();
+    for (int i = 0; i < source->Frames().ItemCount(); ++i) {
+      composer.ComposeNext();
+      const auto colours = Transformed(composer.Picture(), command.work, target);
+      const auto coverage = Transformed(*CoverageBitmap(composer), command.work, target);
+      for (const TRect& area : {Rect(3, 2, 9, 7), Rect(0, 0, out.width, out.height)}) {
+        SCOPED_TRACE(::testing::Message() << "work " << static_cast<int>(command.work) << ", frame " << i
+                                          << ", area " << area.Width() << " x " << area.Height());
+        const koda::CoveredPicture picture = command.transform->Apply(composer, area);
+        size_t wrong = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+          for (int x = area.left; x < area.right; ++x) {
+            wrong += picture.colours->Pixel(x, y) != colours->Pixel(x, y);
+            if (picture.coverage) wrong += picture.coverage->Row(y)[x] != GetRValue(coverage->Pixel(x, y));
+          }
+        EXPECT_EQ(wrong, 0u);
+      }
     }
   }
 }
