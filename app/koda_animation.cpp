@@ -1,12 +1,16 @@
 // Unit koda, the workers that keep a GIF's animation: each frame is composed over the ones before
-// it as the painter composes them, the composed picture is resized (or turned), and the frame is
-// written again with its delay and disposal, covering the rectangle of the output that its source
-// frame can have changed, with the pixels that the frames cover less than half transparent.
+// it as the painter composes them, the composed picture is resized (or turned) over the rectangle
+// of the output that the source frame can have changed, and that rectangle is written as a frame
+// with the source frame's delay and disposal, the pixels that the frames cover less than half
+// transparent.
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/koda.h"
 #include "app/koda_gifwriter.h"
@@ -42,61 +46,89 @@ FrameControl ControlOf(const TGIFSubImage& frame) {
   return {control->FrameDelay(), control->DisposalMethod(), control->UserInputFlag()};
 }
 
-// Every frame costs a transform of the whole picture, however small the frame. A small file can
-// declare a large screen and thousands of tiny frames, so the work is bounded: by as many pixels
-// as the largest block of 24-bit pixels the program takes, or, for a large animation, by a
-// multiple of the pixels its frames really hold.
-void CheckAnimationWork(const TGIFImage& gif, ScaledDimensions output) {
-  constexpr uint64_t kFixedBudget = kMaxAllocationBytes / 3;
-  constexpr uint64_t kPerDecodedPixel = 16;
-  uint64_t frames = 0, decoded = 0;
-  for (int i = 0; i < gif.Frames().ItemCount(); ++i) {
-    const TGIFSubImage& frame = *gif.Frames().ItemAt(i);
-    if (frame.IsEmpty()) continue;
-    ++frames;
-    decoded += static_cast<uint64_t>(frame.Width()) * frame.Height();
-  }
-  const uint64_t perFrame = std::max(static_cast<uint64_t>(gif.Width()) * gif.Height(),
-                                     static_cast<uint64_t>(output.width) * output.height);
-  if (frames * perFrame > std::max(kFixedBudget, kPerDecodedPixel * decoded))
-    throw Exception(Format(appmsg::kAnimationTooLarge, std::to_string(frames),
-                           std::to_string(gif.Width()) + " × " + std::to_string(gif.Height())));
-}
+// A frame of the output: the source frame after which it is written, the rectangle of the
+// output it covers, and its control.
+struct PlannedFrame {
+  int source;
+  TRect area;
+  FrameControl control;
+};
+
+// Delays are 16-bit in the file.
+void AddDelay(int& delay, int more) { delay = std::min(delay + more, 0xFFFF); }
 
 // Why an output frame covers the rectangle it does. Outside the footprint of its source frame the
 // transformed picture is as before. A frame disposed of to the background, or back to what lay
 // under it, is undone by a decoder over the whole rectangle that frame was written to, while
 // the transformed picture changes only near the source frame's own area: so the next frame covers
 // that rectangle too and writes it again.
-void WriteAnimation(TGIFImage& gif, PictureTransform& transform, bool adaptivePalette, const std::string& path) {
-  const ScaledDimensions size = transform.OutputSize();
-  CheckAnimationWork(gif, size);
-  TFrameComposer composer(gif);
+//
+// A frame without pixels on the screen shows nothing new: it is left out, and the disposal of the
+// frame written before stays the one a decoder applies next. Its delay is added to that frame's,
+// so that the animation lasts as long; before any frame is written, to the last one, which a
+// looping decoder shows just before it.
+std::vector<PlannedFrame> PlanFrames(const TGIFImage& gif, const PictureTransform& transform) {
   const TRect source = Rect(0, 0, gif.Width(), gif.Height());
-  const TRect screen = Rect(0, 0, size.width, size.height);
-  SaveFileAtomically(path, [&](TStream& stream) {
-    AnimatedGifWriter writer(stream, size, adaptivePalette, LoopCount(gif));
-    TRect previous;  // the rectangle the previous frame was written to
-    int previousDisposal = kDisposeNone;
-    for (int i = 0; i < gif.Frames().ItemCount(); ++i) {
-      const TGIFSubImage& frame = composer.ComposeNext();
-      const TRect placed = IntersectRect(frame.PlacementRect(), source);
-      // A frame without pixels on the screen shows nothing new: it is left out, and the disposal
-      // of the frame written before stays the one a decoder applies next.
-      if (frame.IsEmpty() || placed.IsEmpty()) continue;
-      TRect area = IntersectRect(transform.Footprint(placed), screen);
-      if (previousDisposal == kDisposeBackground || previousDisposal == kDisposePrevious)
-        area = UnionRect(area, previous);
-      // A change too small to reach any output pixel (the fast grade drops source pixels) still
-      // gives the frame a pixel, so that its delay and disposal stay.
-      if (area.IsEmpty()) area = Rect(0, 0, 1, 1);
-      const FrameControl control = ControlOf(frame);
-      writer.WriteFrame(transform.Apply(composer), area, control);
-      previous = area;
-      previousDisposal = control.disposal;
+  const TRect screen = Rect(0, 0, transform.OutputSize().width, transform.OutputSize().height);
+  std::vector<PlannedFrame> plan;
+  int leadingDelay = 0;
+  for (int i = 0; i < gif.Frames().ItemCount(); ++i) {
+    const TGIFSubImage& frame = *gif.Frames().ItemAt(i);
+    const FrameControl control = ControlOf(frame);
+    const TRect placed = IntersectRect(frame.PlacementRect(), source);
+    if (frame.IsEmpty() || placed.IsEmpty()) {
+      AddDelay(plan.empty() ? leadingDelay : plan.back().control.delay, control.delay);
+      continue;
     }
-    // Frames that show nothing at all still make a picture: the empty screen.
-    if (writer.FramesWritten() == 0) writer.WriteFrame(transform.Apply(composer), screen, {});
+    TRect area = IntersectRect(transform.Footprint(placed), screen);
+    if (!plan.empty() && (plan.back().control.disposal == kDisposeBackground ||
+                          plan.back().control.disposal == kDisposePrevious))
+      area = UnionRect(area, plan.back().area);
+    // A change too small to reach any output pixel (the fast grade drops source pixels) still
+    // gives the frame a pixel, so that its delay and disposal stay.
+    if (area.IsEmpty()) area = Rect(0, 0, 1, 1);
+    plan.push_back({i, area, control});
+  }
+  // Frames that show nothing at all still make a picture: the empty screen, after all of them.
+  if (plan.empty()) plan.push_back({gif.Frames().ItemCount() - 1, screen, {leadingDelay, kDisposeNone, false}});
+  else AddDelay(plan.back().control.delay, leadingDelay);
+  return plan;
+}
+
+// Each frame costs the transform of its rectangle and the source pixels that rectangle is made
+// from, and an encoding in proportion. A small file can still declare a large screen and many
+// frames that each change all of it, so the work of all frames together is bounded: by as many
+// pixels as the largest block of 24-bit pixels the program takes, or, for a larger file, by
+// kWorkPerFileByte for each byte of the file, far above what real animations of that size ask.
+void CheckAnimationWork(const TGIFImage& gif, const std::vector<PlannedFrame>& plan,
+                        const PictureTransform& transform, uint64_t fileBytes) {
+  constexpr uint64_t kFixedBudget = kMaxAllocationBytes / 3;
+  constexpr uint64_t kWorkPerFileByte = 4096;
+  uint64_t work = 0;
+  for (const PlannedFrame& frame : plan) work += transform.Work(frame.area);
+  if (work > std::max(kFixedBudget, kWorkPerFileByte * fileBytes))
+    throw Exception(Format(appmsg::kAnimationTooLarge, std::to_string(plan.size()),
+                           std::to_string(gif.Width()) + " × " + std::to_string(gif.Height())));
+}
+
+uint64_t FileBytes(const std::string& name) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(name, error);
+  return error ? 0 : static_cast<uint64_t>(bytes);
+}
+
+void WriteAnimation(TGIFImage& gif, uint64_t fileBytes, PictureTransform& transform, bool adaptivePalette,
+                    const std::string& path) {
+  const std::vector<PlannedFrame> plan = PlanFrames(gif, transform);
+  CheckAnimationWork(gif, plan, transform, fileBytes);
+  TFrameComposer composer(gif);
+  SaveFileAtomically(path, [&](TStream& stream) {
+    AnimatedGifWriter writer(stream, transform.OutputSize(), adaptivePalette, LoopCount(gif));
+    int composed = 0;
+    for (const PlannedFrame& frame : plan) {
+      for (; composed <= frame.source; ++composed) composer.ComposeNext();
+      writer.WriteFrame(transform.Apply(composer, frame.area), frame.area, frame.control);
+    }
     writer.Finish();
   });
 }
@@ -109,7 +141,8 @@ void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings,
   gif.LoadFromFile(name);
   const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
   const std::unique_ptr<PictureTransform> transform = ResizeTransform({gif.Width(), gif.Height()}, size, grade);
-  WriteAnimation(gif, *transform, settings.gif.adaptivePalette, OutputPath(settings.outputPrefix, name));
+  WriteAnimation(gif, FileBytes(name), *transform, settings.gif.adaptivePalette,
+                 OutputPath(settings.outputPrefix, name));
 }
 
 void TurnGifAnimation(const std::string& name, int angle, const std::string& path, const GifOptions& options) {
@@ -117,7 +150,7 @@ void TurnGifAnimation(const std::string& name, int angle, const std::string& pat
   gif.LoadFromFile(name);
   if (gif.Width() <= 0 || gif.Height() <= 0) throw Exception(appmsg::kSourceTooSmall);
   const std::unique_ptr<PictureTransform> transform = TurnTransform({gif.Width(), gif.Height()}, angle);
-  WriteAnimation(gif, *transform, options.adaptivePalette, path);
+  WriteAnimation(gif, FileBytes(name), *transform, options.adaptivePalette, path);
 }
 
 }  // namespace velto::koda

@@ -15,6 +15,7 @@
 #include "gif/convert/ReduceToPalette.h"
 #include "gif/dib/DIBReader.h"
 #include "gif/render/FrameComposer.h"
+#include "gif/render/PainterSurface.h"
 
 namespace velto::koda {
 
@@ -69,7 +70,8 @@ std::unique_ptr<TBitmap> Reduce(TBitmap& region, bool adaptivePalette, bool keep
 
 }  // namespace
 
-FramePicture TakeFramePicture(const CoveredPicture& picture, const TRect& area, const FrameControl& control) {
+FramePicture TakeFramePicture(const CoveredPicture& picture, const Dib& shown, const TRect& area,
+                              const FrameControl& control) {
   const int width = area.Width(), height = area.Height();
   FramePicture frame{area, std::make_unique<TBitmap>(), std::vector<uint8_t>(size_t(width) * size_t(height)), false,
                      control};
@@ -85,18 +87,22 @@ FramePicture TakeFramePicture(const CoveredPicture& picture, const TRect& area, 
       continue;
     }
     // A colour multiplied by a coverage below one is divided by it again; a pixel covered less
-    // than half is transparent, its colour left for FillTransparent.
+    // than half is transparent, its colour left for FillTransparent, unless a decoder shows it
+    // opaque already. Ringing of the resampler can take a pixel next to an opaque one under one
+    // half while nothing was uncovered there.
     const uint8_t* coverage = picture.coverage->Row(area.top + y) + area.left;
+    const uint8_t* opaque = shown.Row(area.top + y) + area.left;
     for (int x = 0; x < width; ++x) {
       const int a = coverage[x];
-      if (!HalfCovered(static_cast<uint8_t>(a))) {
+      if (!HalfCovered(static_cast<uint8_t>(a)) && opaque[x] == kUncovered) {
         frame.transparent[size_t(y) * size_t(width) + size_t(x)] = 1;
         frame.anyTransparent = true;
         continue;
       }
+      const int divisor = std::max(a, 1);
       for (int c = 0; c < 3; ++c)
         to[3 * x + c] = a == kCovered ? from[3 * x + c]
-                                      : static_cast<uint8_t>(std::min(255, (from[3 * x + c] * 255 + a / 2) / a));
+                                      : static_cast<uint8_t>(std::min(255, (from[3 * x + c] * 255 + a / 2) / divisor));
     }
   }
   return frame;
@@ -143,17 +149,49 @@ std::vector<uint8_t> EncodeFrame(FramePicture& picture, ScaledDimensions screen,
   return bytes.TakeBytes();
 }
 
+ShownPixels::ShownPixels(ScaledDimensions screen) : shown_(CoverageRaster(screen.width, screen.height)) {}
+
+const Dib& ShownPixels::Before(const TRect& area, int disposal) {
+  for (int y = area_.top; y < area_.bottom; ++y) {
+    uint8_t* row = shown_.Row(y) + area_.left;
+    if (disposal_ == kDisposeBackground) std::memset(row, kUncovered, static_cast<size_t>(area_.Width()));
+    else if (disposal_ == kDisposePrevious)
+      std::memcpy(row, saved_.Row(y - area_.top), static_cast<size_t>(area_.Width()));
+  }
+  if (disposal == kDisposePrevious) {
+    saved_ = CoverageRaster(area.Width(), area.Height());
+    for (int y = area.top; y < area.bottom; ++y)
+      std::memcpy(saved_.Row(y - area.top), shown_.Row(y) + area.left, static_cast<size_t>(area.Width()));
+  }
+  area_ = area;
+  disposal_ = disposal;
+  return shown_;
+}
+
+void ShownPixels::Show(const FramePicture& frame) {
+  const TRect& area = frame.area;
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint8_t* row = shown_.Row(y) + area.left;
+    const uint8_t* transparent = &frame.transparent[static_cast<size_t>(y - area.top) * area.Width()];
+    for (int x = 0; x < area.Width(); ++x)
+      if (!transparent[x]) row[x] = kCovered;
+  }
+}
+
 AnimatedGifWriter::AnimatedGifWriter(TStream& stream, ScaledDimensions screen, bool adaptivePalette,
                                      std::optional<uint16_t> loopCount)
     : stream_(stream),
       screen_(screen),
       adaptivePalette_(adaptivePalette),
       loopCount_(loopCount),
+      shown_(screen),
       ahead_(std::max(1u, std::thread::hardware_concurrency())) {}
 
 void AnimatedGifWriter::WriteFrame(const CoveredPicture& picture, const TRect& area, const FrameControl& control) {
   const bool first = framesTaken_++ == 0;
-  auto encode = [this, first, frame = TakeFramePicture(picture, area, control)]() mutable {
+  FramePicture taken = TakeFramePicture(picture, shown_.Before(area, control.disposal), area, control);
+  shown_.Show(taken);
+  auto encode = [this, first, frame = std::move(taken)]() mutable {
     return EncodeFrame(frame, screen_, adaptivePalette_, loopCount_, first);
   };
   pending_.push_back(std::async(std::launch::async, std::move(encode)));

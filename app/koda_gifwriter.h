@@ -3,7 +3,8 @@
 // out with the first frame and each frame as soon as it is encoded, so that only the frames in
 // the making are held. Every frame has a 256-entry local table (the cube, or the frame's own
 // colours) and a graphic control extension; a frame with uncovered pixels marks them with a
-// transparent index.
+// transparent index, except those that a decoder already shows opaque: a transparent pixel
+// leaves what lies beneath it, so it could only leave an older picture there.
 
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,7 @@
 
 #include "app/koda.h"
 #include "app/koda_transforms.h"
+#include "platform/bmp/Dib.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Types.h"
@@ -41,7 +43,26 @@ struct FramePicture {
   FrameControl control;
 };
 
-FramePicture TakeFramePicture(const CoveredPicture& picture, const TRect& area, const FrameControl& control);
+// shown: which pixels of the screen a decoder shows opaque before the frame, kCovered or kUncovered.
+FramePicture TakeFramePicture(const CoveredPicture& picture, const Dib& shown, const TRect& area,
+                              const FrameControl& control);
+
+// Which pixels of the screen a decoder shows opaque, frame after frame, disposals applied.
+class ShownPixels {
+ public:
+  explicit ShownPixels(ScaledDimensions screen);
+  // Undoes the frame before as its disposal says; what a frame of the given rectangle and
+  // disposal then lies over.
+  const Dib& Before(const TRect& area, int disposal);
+  // The frame's opaque pixels, over what Before returned.
+  void Show(const FramePicture& frame);
+
+ private:
+  Dib shown_;
+  Dib saved_;  // under the last frame disposed of to what lay beneath it
+  TRect area_;
+  int disposal_ = 0;
+};
 
 // The bytes of the frame as the file holds them (its extensions, descriptor, table and image
 // data), after the file's header when it is the first frame; loopCount goes with the first frame.
@@ -70,6 +91,7 @@ class AnimatedGifWriter {
   ScaledDimensions screen_;
   bool adaptivePalette_;
   std::optional<uint16_t> loopCount_;
+  ShownPixels shown_;
   size_t ahead_;  // frames made on other threads at most
   int framesTaken_ = 0;
   std::deque<std::future<std::vector<uint8_t>>> pending_;

@@ -1,20 +1,21 @@
 #include "app/koda_transforms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "gif/render/FrameComposer.h"
-#include "platform/graphics/Canvas.h"
+#include "platform/core/Memory.h"
 #include "platform/graphics/StretchBlt.h"
 #include "resample/Contributors.h"
+#include "resample/ReferenceByte.h"
 #include "resample/resample.h"
-#include "rotate/FlipReverseRotateLibrary.h"
 
 namespace velto::koda {
 
-CoveredPicture PictureTransform::Apply(TFrameComposer& composer) {
-  CoveredPicture picture{&Colours(composer.Picture()), nullptr};
-  if (!composer.FullyCovered()) picture.coverage = &Coverage(composer.Coverage());
+CoveredPicture PictureTransform::Apply(TFrameComposer& composer, const TRect& area) {
+  CoveredPicture picture{&Colours(composer.Picture(), area), nullptr};
+  if (!composer.FullyCovered()) picture.coverage = &Coverage(composer.Coverage(), area);
   return picture;
 }
 
@@ -44,12 +45,42 @@ TRect ReachOf(const AxisSpans& columns, const AxisSpans& rows, const TRect& area
   return right <= left || bottom <= top ? TRect{} : Rect(left, top, right, bottom);
 }
 
+// The source indices that output indices from..to-1 are made from, as [first, last + 1).
+std::pair<int, int> Sources(const AxisSpans& spans, int from, int to) {
+  int first = 0, last = -1;
+  for (int i = from; i < to; ++i) {
+    const auto [low, high] = spans[static_cast<size_t>(i)];
+    if (low > high) continue;
+    first = last < 0 ? low : std::min(first, low);
+    last = std::max(last, high);
+  }
+  return {first, last + 1};
+}
+
+uint64_t Pixels(const TRect& area) {
+  return area.IsEmpty() ? 0 : static_cast<uint64_t>(area.Width()) * static_cast<uint64_t>(area.Height());
+}
+
+uint64_t Pixels(ScaledDimensions size) {
+  return static_cast<uint64_t>(size.width) * static_cast<uint64_t>(size.height);
+}
+
+// A 24-bit bitmap of the given size, whose pixels are written straight into its image.
+std::unique_ptr<TBitmap> PictureBitmap(ScaledDimensions size) {
+  std::unique_ptr<TBitmap> bitmap = NewBitmap(size);
+  bitmap->SetPixelFormat(pf24bit);
+  return bitmap;
+}
+
 // ---- Quality grade
 
-// The source indices each output index takes, from the resampler's own contributor lists.
-AxisSpans ResamplerSpans(int target, int source) {
+ContributorLists Lanczos3Lists(int target, int source) {
   const FilterEntry& filter = FilterTable[kLanczos3FilterIndex];
-  const ContributorLists lists(AxisScale(target, source), target, source, filter.Kernel, filter.Support);
+  return ContributorLists(AxisScale(target, source), target, source, filter.Kernel, filter.Support);
+}
+
+// The source indices each output index takes, from the resampler's own contributor lists.
+AxisSpans ResamplerSpans(const ContributorLists& lists) {
   AxisSpans spans;
   for (int i = 0; i < lists.Count(); ++i) {
     std::pair<int, int> span{1, 0};
@@ -79,24 +110,44 @@ class CoverageRows final : public RowSource {
   int next_ = 0;
 };
 
+// A small area is filtered on its own, by the resampler's reference passes restricted to it:
+// the same bytes as Stretch, each channel of each pixel added up in the same order. Those
+// passes take many times longer per pixel than Stretch's vector passes over all cores, so an
+// area whose work comes within this factor of the whole picture's is resized whole instead.
+constexpr uint64_t kAreaPassSlowdown = 16;
+
 class QualityResize final : public PictureTransform {
  public:
   QualityResize(ScaledDimensions source, ScaledDimensions target)
       : PictureTransform(target),
-        columns_(ResamplerSpans(target.width, source.width)),
-        rows_(ResamplerSpans(target.height, source.height)),
-        colours_(NewBitmap(target)),
+        source_(source),
+        columnLists_(Lanczos3Lists(target.width, source.width)),
+        rowLists_(Lanczos3Lists(target.height, source.height)),
+        columns_(ResamplerSpans(columnLists_)),
+        rows_(ResamplerSpans(rowLists_)),
+        colours_(PictureBitmap(target)),
         work_(NewBitmap(target)),
         coverage_(CoverageRaster(target.width, target.height)) {}
 
   TRect Footprint(const TRect& area) const override { return ReachOf(columns_, rows_, area); }
+  uint64_t Work(const TRect& area) const override {
+    if (area.IsEmpty()) return 0;
+    const auto [left, right] = Sources(columns_, area.left, area.right);
+    const auto [top, bottom] = Sources(rows_, area.top, area.bottom);
+    return Pixels(area) + Pixels(Rect(left, top, right, bottom));
+  }
 
  protected:
-  const TBitmap& Colours(TBitmap& source) override {
-    StretchWithFilter(source, *colours_, kLanczos3FilterIndex);
+  const TBitmap& Colours(TBitmap& source, const TRect& area) override {
+    if (Whole(area)) StretchWithFilter(source, *colours_, kLanczos3FilterIndex);
+    else FilterArea(source.Image(), colours_->Image(), area, 3);
     return *colours_;
   }
-  const Dib& Coverage(const Dib& source) override {
+  const Dib& Coverage(const Dib& source, const TRect& area) override {
+    if (!Whole(area)) {
+      FilterArea(source, coverage_, area, 1);
+      return coverage_;
+    }
     CoverageRows rows(source);
     StretchWithFilter(rows, *work_, kLanczos3FilterIndex);
     for (int y = 0; y < coverage_.height; ++y) {
@@ -108,9 +159,43 @@ class QualityResize final : public PictureTransform {
   }
 
  private:
+  bool Whole(const TRect& area) const {
+    return kAreaPassSlowdown * Work(area) >= Pixels(source_) + Pixels(OutputSize());
+  }
+
+  // The output pixels of area, channels bytes each: the horizontal pass over the source rows
+  // they take, into a raster of the output's width and the source's height, then the vertical
+  // pass. Contributors name source rows and columns, so both rasters are indexed as a whole.
+  void FilterArea(const Dib& source, Dib& target, const TRect& area, int channels) {
+    const size_t stride = static_cast<size_t>(OutputSize().width) * static_cast<size_t>(channels);
+    const size_t size = CheckedAllocationSize(stride, static_cast<uint64_t>(source_.height));
+    if (passed_.size() < size) passed_.resize(size);
+    const auto [top, bottom] = Sources(rows_, area.top, area.bottom);
+    for (int y = top; y < bottom; ++y) {
+      const uint8_t* in = source.Row(y);
+      uint8_t* out = passed_.data() + static_cast<size_t>(y) * stride;
+      for (int x = area.left; x < area.right; ++x) {
+        const ContributorList list = columnLists_.List(x);
+        for (int c = 0; c < channels; ++c)
+          out[x * channels + c] = ReferenceByte(list.data(), list.data() + list.size(), in + c, channels);
+      }
+    }
+    for (int y = area.top; y < area.bottom; ++y) {
+      const ContributorList list = rowLists_.List(y);
+      uint8_t* out = target.Row(y);
+      for (int x = area.left; x < area.right; ++x)
+        for (int c = 0; c < channels; ++c)
+          out[x * channels + c] = ReferenceByte(list.data(), list.data() + list.size(),
+                                                passed_.data() + x * channels + c, static_cast<ptrdiff_t>(stride));
+    }
+  }
+
+  ScaledDimensions source_;
+  ContributorLists columnLists_, rowLists_;
   AxisSpans columns_, rows_;
   std::unique_ptr<TBitmap> colours_;
-  std::unique_ptr<TBitmap> work_;  // the coverage resampled, in three equal channels
+  std::unique_ptr<TBitmap> work_;  // the coverage resampled whole, in three equal channels
+  std::vector<uint8_t> passed_;    // the horizontal pass of an area's source rows
   Dib coverage_;
 };
 
@@ -143,23 +228,33 @@ class FastResize final : public PictureTransform {
       : PictureTransform(target),
         columns_(StretchSpans(target.width, source.width, false)),
         rows_(StretchSpans(target.height, source.height, true)),
-        colours_(NewBitmap(target)),
+        colours_(PictureBitmap(target)),
         coverage_(CoverageRaster(target.width, target.height)) {}
 
   TRect Footprint(const TRect& area) const override { return ReachOf(columns_, rows_, area); }
+  uint64_t Work(const TRect& area) const override { return 2 * Pixels(area); }
 
  protected:
-  const TBitmap& Colours(TBitmap& source) override {
-    colours_->Canvas().StretchDraw(colours_->Canvas().ClipRect(), source);
+  const TBitmap& Colours(TBitmap& source, const TRect& area) override {
+    SampleArea(source.Image(), colours_->Image(), area, 3);
     return *colours_;
   }
-  const Dib& Coverage(const Dib& source) override {
-    StretchBlt(coverage_, Rect(0, 0, coverage_.width, coverage_.height), source,
-               Rect(0, 0, source.width, source.height));
+  const Dib& Coverage(const Dib& source, const TRect& area) override {
+    SampleArea(source, coverage_, area, 1);
     return coverage_;
   }
 
  private:
+  // Each output pixel of area is the source pixel the stretch takes for it.
+  void SampleArea(const Dib& source, Dib& target, const TRect& area, size_t pixelBytes) const {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint8_t* from = source.Row(rows_[static_cast<size_t>(y)].first);
+      uint8_t* to = target.Row(y);
+      for (int x = area.left; x < area.right; ++x)
+        std::memcpy(to + pixelBytes * x, from + pixelBytes * columns_[static_cast<size_t>(x)].first, pixelBytes);
+    }
+  }
+
   AxisSpans columns_, rows_;
   std::unique_ptr<TBitmap> colours_;
   Dib coverage_;
@@ -167,52 +262,63 @@ class FastResize final : public PictureTransform {
 
 // ---- Quarter turns
 
+// Where pixel (x, y) of a picture of the given size goes when it is turned by angle.
+// Counter-clockwise by 90, the top row becomes the left column read upwards; by 270, the right
+// column read downwards.
+TPoint Turned(int angle, ScaledDimensions size, int x, int y) {
+  const int w = size.width, h = size.height;
+  switch (angle) {
+    case 90: return {y, w - 1 - x};
+    case 180: return {w - 1 - x, h - 1 - y};
+    case 270: return {h - 1 - y, x};
+    default: return {x, y};
+  }
+}
+
 class QuarterTurn final : public PictureTransform {
  public:
   QuarterTurn(ScaledDimensions source, int angle)
       : PictureTransform(angle % 180 ? ScaledDimensions{source.height, source.width} : source),
         source_(source),
         angle_(angle),
+        colours_(PictureBitmap(OutputSize())),
         coverage_(CoverageRaster(OutputSize().width, OutputSize().height)) {}
 
   TRect Footprint(const TRect& area) const override {
     if (area.IsEmpty()) return TRect{};
-    const TPoint a = Turned(area.left, area.top), b = Turned(area.right - 1, area.bottom - 1);
+    const TPoint a = Turned(angle_, source_, area.left, area.top);
+    const TPoint b = Turned(angle_, source_, area.right - 1, area.bottom - 1);
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1);
   }
+  uint64_t Work(const TRect& area) const override { return 2 * Pixels(area); }
 
  protected:
-  const TBitmap& Colours(TBitmap& source) override {
-    turned_ = RotateBitmap(angle_, source);
-    return *turned_;
+  const TBitmap& Colours(TBitmap& source, const TRect& area) override {
+    TurnArea(source.Image(), colours_->Image(), area, 3);
+    return *colours_;
   }
-  const Dib& Coverage(const Dib& source) override {
-    for (int y = 0; y < source.height; ++y) {
-      const uint8_t* values = source.Row(y);
-      for (int x = 0; x < source.width; ++x) {
-        const TPoint p = Turned(x, y);
-        coverage_.Row(p.y)[p.x] = values[x];
-      }
-    }
+  const Dib& Coverage(const Dib& source, const TRect& area) override {
+    TurnArea(source, coverage_, area, 1);
     return coverage_;
   }
 
  private:
-  // Where source pixel (x, y) goes. Counter-clockwise by 90, the top row becomes the left column
-  // read upwards; by 270, the right column read downwards.
-  TPoint Turned(int x, int y) const {
-    const int w = source_.width, h = source_.height;
-    switch (angle_) {
-      case 90: return {y, w - 1 - x};
-      case 180: return {w - 1 - x, h - 1 - y};
-      case 270: return {h - 1 - y, x};
-      default: return {x, y};
+  // Each output pixel of area from the source pixel that the turn takes there: the output turned
+  // back by the rest of a full turn.
+  void TurnArea(const Dib& source, Dib& target, const TRect& area, size_t pixelBytes) const {
+    const int back = (360 - angle_) % 360;
+    for (int y = area.top; y < area.bottom; ++y) {
+      uint8_t* to = target.Row(y);
+      for (int x = area.left; x < area.right; ++x) {
+        const TPoint p = Turned(back, OutputSize(), x, y);
+        std::memcpy(to + pixelBytes * x, source.Row(p.y) + pixelBytes * p.x, pixelBytes);
+      }
     }
   }
 
   ScaledDimensions source_;
   int angle_;  // 0, 90, 180 or 270
-  std::unique_ptr<TBitmap> turned_;
+  std::unique_ptr<TBitmap> colours_;
   Dib coverage_;
 };
 

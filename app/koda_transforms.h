@@ -3,6 +3,7 @@
 // resampler, or a quarter turn. Colours and coverage go through the same steps, so that an output
 // pixel's coverage says how much of it the source's frames cover.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,16 +31,20 @@ class PictureTransform {
   virtual ~PictureTransform() = default;
 
   ScaledDimensions OutputSize() const { return output_; }
-  // The composer's present picture, transformed; valid until the next call.
-  CoveredPicture Apply(TFrameComposer& composer);
+  // The composer's present picture, transformed: exact inside area, a rectangle of the output,
+  // and elsewhere as earlier calls left it, so that a frame costs in proportion to what it
+  // changes. Valid until the next call.
+  CoveredPicture Apply(TFrameComposer& composer, const TRect& area);
   // The smallest rectangle holding every output pixel that depends on a pixel of area, a
   // rectangle of the source screen: what may change when that area changes.
   virtual TRect Footprint(const TRect& area) const = 0;
+  // What making area of the output costs: its pixels and the source pixels read for them.
+  virtual uint64_t Work(const TRect& area) const = 0;
 
  protected:
   explicit PictureTransform(ScaledDimensions output) : output_(output) {}
-  virtual const TBitmap& Colours(TBitmap& source) = 0;
-  virtual const Dib& Coverage(const Dib& source) = 0;
+  virtual const TBitmap& Colours(TBitmap& source, const TRect& area) = 0;
+  virtual const Dib& Coverage(const Dib& source, const TRect& area) = 0;
 
  private:
   ScaledDimensions output_;

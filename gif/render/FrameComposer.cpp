@@ -1,5 +1,6 @@
 #include "gif/render/FrameComposer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -51,6 +52,7 @@ TFrameComposer::TFrameComposer(TGIFImage& image)
   CheckPicturePixels(image.Width(), image.Height(), kPictureBytes + 1);
   picture_.LoadFromDib(BlackPicture(image.Width(), image.Height()));
   coverage_ = CoverageRaster(image.Width(), image.Height());
+  uncovered_ = static_cast<int64_t>(image.Width()) * image.Height();
 }
 
 TGIFSubImage& TFrameComposer::ComposeNext() {
@@ -69,11 +71,7 @@ TGIFSubImage& TFrameComposer::ComposeNext() {
   return frame;
 }
 
-bool TFrameComposer::FullyCovered() const {
-  for (int y = 0; y < coverage_.height; ++y)
-    if (std::memchr(coverage_.Row(y), kUncovered, static_cast<size_t>(coverage_.width))) return false;
-  return true;
-}
+bool TFrameComposer::FullyCovered() const { return uncovered_ == 0; }
 
 void TFrameComposer::Paint(TGIFSubImage& frame, const TRect& area) {
   if (frame.IsEmpty() || area.IsEmpty()) return;
@@ -93,6 +91,7 @@ void TFrameComposer::Paint(TGIFSubImage& frame, const TRect& area) {
       bgr[0] = c.Blue;
       bgr[1] = c.Green;
       bgr[2] = c.Red;
+      if (covered[x] == kUncovered) --uncovered_;
       covered[x] = kCovered;
     }
   }
@@ -104,7 +103,9 @@ void TFrameComposer::Clear(const TRect& area) {
   for (int y = area.top; y < area.bottom; ++y) {
     std::memset(picture.Row(y) + static_cast<size_t>(area.left) * kPictureBytes, 0,
                 static_cast<size_t>(area.Width()) * kPictureBytes);
-    std::memset(coverage_.Row(y) + area.left, kUncovered, static_cast<size_t>(area.Width()));
+    uint8_t* covered = coverage_.Row(y) + area.left;
+    uncovered_ += area.Width() - std::count(covered, covered + area.Width(), kUncovered);
+    std::memset(covered, kUncovered, static_cast<size_t>(area.Width()));
   }
   picture_.Changed();
 }
@@ -118,6 +119,11 @@ void TFrameComposer::Save(const TRect& area) {
 
 void TFrameComposer::Restore(const TRect& area) {
   const TRect saved = Rect(0, 0, area.Width(), area.Height());
+  for (int y = 0; y < saved.bottom; ++y) {
+    const uint8_t* now = coverage_.Row(area.top + y) + area.left;
+    const uint8_t* then = savedCoverage_.Row(y);
+    uncovered_ += std::count(then, then + saved.right, kUncovered) - std::count(now, now + saved.right, kUncovered);
+  }
   CopyArea(savedPicture_, saved, picture_.Image(), area.left, area.top);
   CopyArea(savedCoverage_, saved, coverage_, area.left, area.top);
   picture_.Changed();

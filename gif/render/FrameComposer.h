@@ -60,6 +60,7 @@ class TFrameComposer {
   Dib savedPicture_;
   Dib savedCoverage_;
   int next_ = 0;  // the frame ComposeNext paints
+  int64_t uncovered_;  // pixels of coverage_ that are kUncovered, kept as they change
   int previousDisposal_;
   TRect previousArea_;  // the previous frame's placement on the screen
 };

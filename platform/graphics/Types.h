@@ -25,8 +25,12 @@ struct TRect {
 };
 
 inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) { return {left, top, right, bottom}; }
+// The part both hold. Rectangles that do not meet give the empty one at the origin, never one
+// turned inside out, so a caller that takes its width or height as a size finds 0.
 inline TRect IntersectRect(const TRect& a, const TRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  const TRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+  return both.IsEmpty() ? TRect{} : both;
 }
 // The smallest rectangle holding both; an empty one adds nothing.
 inline TRect UnionRect(const TRect& a, const TRect& b) {

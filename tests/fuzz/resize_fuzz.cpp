@@ -4,27 +4,18 @@
 // kinds is a clean refusal (the batch shows it and stops); the sanitizers report the rest.
 // Built and run by tests/fuzz/run-fuzz.sh resize_fuzz.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "app/koda.h"
 #include "platform/core/Exceptions.h"
+#include "tests/fuzz/ScratchFolder.h"
 
 namespace {
 
-const std::string& ScratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/velto-resize-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
+using velto::fuzz::ScratchFolder;
 
 struct Worker {
   const char* name;

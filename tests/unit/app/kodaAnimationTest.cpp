@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/batch.h"
 #include "app/koda.h"
 #include "app/koda_support.h"
+#include "app/koda_transforms.h"
 #include "app/messages.h"
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"
@@ -39,6 +41,15 @@ using test::NewFrame;
 // A composed picture, pixel by pixel: the colour, or kNothing where it is uncovered.
 using Scene = std::vector<TColor>;
 constexpr TColor kNothing = -1;
+
+// What a pixel of the output must show: its colour where it is covered at least half; where it is
+// covered less, nothing, or its colour when a decoder showed it opaque already (a transparent
+// pixel would leave an older picture there).
+struct Expected {
+  TColor colour;
+  bool halfCovered;
+};
+using ExpectedScene = std::vector<Expected>;
 
 // ---- The source: a 24 x 18 animation with a transparent border and every disposal method
 
@@ -115,30 +126,37 @@ std::unique_ptr<TBitmap> Transformed(TBitmap& picture, Work work, int target) {
 
 uint8_t CubeLevel(int value) { return static_cast<uint8_t>((value + 3) / 51 * 51); }
 
-std::vector<Scene> ExpectedScenes(TGIFImage& source, Work work, int target) {
-  std::vector<Scene> scenes;
+// The composer's coverage as a grey 24-bit bitmap, for the plain means of each command.
+std::unique_ptr<TBitmap> CoverageBitmap(const TFrameComposer& composer) {
+  const Dib& values = composer.Coverage();
+  auto coverage = std::make_unique<TBitmap>();
+  coverage->SetPixelFormat(pf24bit);
+  coverage->SetSize(values.width, values.height);
+  for (int y = 0; y < values.height; ++y)
+    for (int x = 0; x < values.width; ++x) {
+      const uint8_t a = values.Row(y)[x];
+      coverage->SetPixel(x, y, RGB(a, a, a));
+    }
+  return coverage;
+}
+
+std::vector<ExpectedScene> ExpectedScenes(TGIFImage& source, Work work, int target) {
+  std::vector<ExpectedScene> scenes;
   TFrameComposer composer(source);
   for (int i = 0; i < source.Frames().ItemCount(); ++i) {
     composer.ComposeNext();
-    TBitmap coverage;
-    coverage.SetPixelFormat(pf24bit);
-    coverage.SetSize(source.Width(), source.Height());
-    for (int y = 0; y < source.Height(); ++y)
-      for (int x = 0; x < source.Width(); ++x) {
-        const uint8_t a = composer.Coverage().Row(y)[x];
-        coverage.SetPixel(x, y, RGB(a, a, a));
-      }
     const auto colours = Transformed(composer.Picture(), work, target);
-    const auto covered = Transformed(coverage, work, target);
-    Scene scene;
+    const auto covered = Transformed(*CoverageBitmap(composer), work, target);
+    ExpectedScene scene;
     for (int y = 0; y < colours->Height(); ++y)
       for (int x = 0; x < colours->Width(); ++x) {
         const int a = GetRValue(covered->Pixel(x, y));
         const TColor c = colours->Pixel(x, y);
-        // Under one half covered: transparent. Otherwise the colour divided by its coverage,
-        // in the cube.
-        const auto level = [a](int v) { return CubeLevel(a == 255 ? v : std::min(255, (v * 255 + a / 2) / a)); };
-        scene.push_back(2 * a < 255 ? kNothing : RGB(level(GetRValue(c)), level(GetGValue(c)), level(GetBValue(c))));
+        // The colour divided by its coverage, in the cube.
+        const auto level = [a](int v) {
+          return CubeLevel(a == 255 ? v : std::min(255, (v * 255 + a / 2) / std::max(a, 1)));
+        };
+        scene.push_back({RGB(level(GetRValue(c)), level(GetGValue(c)), level(GetBValue(c))), 2 * a >= 255});
       }
     scenes.push_back(scene);
   }
@@ -153,27 +171,46 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Runs the command on anim.gif of the folder and loads what it wrote.
+std::unique_ptr<TGIFImage> RunCommand(const testing::TempDir& folder, Work work, int target) {
+  const std::string in = folder.File("anim.gif");
+  const GifOptions keep{true, false};
+  switch (work) {
+    case Work::Fast: ResizeGifFast(in, {std::to_string(target), 5, 89, "out-", keep}); break;
+    case Work::Quality: ResizeGifQuality(in, {std::to_string(target), 5, 89, "out-", keep}); break;
+    case Work::TurnRight: RotateImageFile(in, 0, 89, "out-", keep); break;
+    case Work::TurnLeft: RotateImageFile(in, 1, 89, "out-", keep); break;
+    case Work::UpsideDown: RotateImageFile(in, 2, 89, "out-", keep); break;
+  }
+  auto out = std::make_unique<TGIFImage>();
+  out->LoadFromFile(folder.File("out-anim.gif"));
+  return out;
+}
+
 class KeepAnimation : public ::testing::TestWithParam<Case> {
  protected:
-  // Runs the command on the source and loads what it wrote.
   std::unique_ptr<TGIFImage> Run(TGIFImage& source) {
-    const std::string in = folder.File("anim.gif");
-    source.SaveToFile(in);
-    const GifOptions keep{true, false};
-    const Case& c = GetParam();
-    switch (c.work) {
-      case Work::Fast: ResizeGifFast(in, {std::to_string(c.target), 5, 89, "out-", keep}); break;
-      case Work::Quality: ResizeGifQuality(in, {std::to_string(c.target), 5, 89, "out-", keep}); break;
-      case Work::TurnRight: RotateImageFile(in, 0, 89, "out-", keep); break;
-      case Work::TurnLeft: RotateImageFile(in, 1, 89, "out-", keep); break;
-      case Work::UpsideDown: RotateImageFile(in, 2, 89, "out-", keep); break;
-    }
-    auto out = std::make_unique<TGIFImage>();
-    out->LoadFromFile(folder.File("out-anim.gif"));
-    return out;
+    source.SaveToFile(folder.File("anim.gif"));
+    return RunCommand(folder, GetParam().work, GetParam().target);
   }
   testing::TempDir folder;
 };
+
+// Compares what a decoder shows after each frame of the output with what it must show.
+void ExpectScenes(const std::vector<Scene>& shown, const std::vector<ExpectedScene>& expected) {
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "after frame " << i);
+    size_t wrong = 0;
+    for (size_t p = 0; p < shown[i].size(); ++p) {
+      const Expected& e = expected[i][p];
+      const bool shownBefore = i > 0 && shown[i - 1][p] != kNothing;
+      wrong += e.halfCovered ? shown[i][p] != e.colour
+                             : shown[i][p] != kNothing && !(shownBefore && shown[i][p] == e.colour);
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << shown[i].size() << " pixels";
+  }
+}
 
 TEST_P(KeepAnimation, EveryFrameShowsTheSourcesPictureTransformed) {
   const Case& c = GetParam();
@@ -182,21 +219,13 @@ TEST_P(KeepAnimation, EveryFrameShowsTheSourcesPictureTransformed) {
   // The source as it was saved and read again, as the worker reads it.
   TGIFImage saved;
   saved.LoadFromFile(folder.File("anim.gif"));
-  const std::vector<Scene> expected = ExpectedScenes(saved, c.work, c.target);
-  const std::vector<Scene> shown = ComposedScenes(*out);
-  ASSERT_EQ(shown.size(), expected.size());
-  for (size_t i = 0; i < shown.size(); ++i) {
-    SCOPED_TRACE(::testing::Message() << "after frame " << i);
-    size_t wrong = 0;
-    for (size_t p = 0; p < shown[i].size(); ++p) wrong += shown[i][p] != expected[i][p];
-    EXPECT_EQ(wrong, 0u) << "of " << shown[i].size() << " pixels";
-  }
+  ExpectScenes(ComposedScenes(*out), ExpectedScenes(saved, c.work, c.target));
 }
 
 TEST_P(KeepAnimation, FramesKeepDelayDisposalAndTheLoopCount) {
   auto source = SourceAnimation();
   auto out = Run(*source);
-  const std::vector<Scene> expected = ExpectedScenes(*source, GetParam().work, GetParam().target);
+  const std::vector<ExpectedScene> expected = ExpectedScenes(*source, GetParam().work, GetParam().target);
   ASSERT_EQ(out->Frames().ItemCount(), source->Frames().ItemCount());
   EXPECT_EQ(out->GlobalColors().EntryCount(), 0);
   for (int i = 0; i < out->Frames().ItemCount(); ++i) {
@@ -211,7 +240,7 @@ TEST_P(KeepAnimation, FramesKeepDelayDisposalAndTheLoopCount) {
     bool uncovered = false;
     for (int y = frame.Top(); y < frame.Top() + frame.Height(); ++y)
       for (int x = frame.Left(); x < frame.Left() + frame.Width(); ++x)
-        uncovered = uncovered || expected[size_t(i)][size_t(y * out->Width() + x)] == kNothing;
+        uncovered = uncovered || !expected[size_t(i)][size_t(y * out->Width() + x)].halfCovered;
     EXPECT_EQ(frame.ControlBlock()->TransparentFlag(), uncovered);
     int loops = 0;
     for (int j = 0; j < frame.ExtensionBlocks().ItemCount(); ++j)
@@ -230,6 +259,90 @@ INSTANTIATE_TEST_SUITE_P(Commands, KeepAnimation,
                                            Case{"TurnRight", Work::TurnRight, 0}, Case{"TurnLeft", Work::TurnLeft, 0},
                                            Case{"UpsideDown", Work::UpsideDown, 0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A random animation on a screen of 16 to 63 by 12 to 47 pixels: 2 to 7 frames anywhere on it or
+// partly beyond it, of every disposal, their pixels in four colours with transparent holes.
+std::unique_ptr<TGIFImage> RandomAnimation(std::mt19937& random) {
+  const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int width = 16 + below(48), height = 12 + below(36);
+  auto image = MakeImage(width, height, {RGB(200, 40, 120), RGB(20, 230, 90), RGB(125, 175, 25), RGB(9, 9, 9)});
+  const int frames = 2 + below(6);
+  for (int i = 0; i < frames; ++i) {
+    NewFrame f;
+    f.left = below(width), f.top = below(height);
+    f.width = 1 + below(width), f.height = 1 + below(height);
+    const int holes = below(3);  // none, some or many transparent pixels
+    for (int p = 0; p < f.width * f.height; ++p)
+      f.pixels.push_back(below(4) < holes ? kClear : static_cast<uint8_t>(below(3)));
+    f.transparent = kClear;
+    f.disposal = below(4);
+    f.delay = 1 + below(50);
+    AddFrame(*image, f);
+  }
+  image->ScreenHeader().ScreenRecord.LogicalWidth = static_cast<uint16_t>(width);
+  image->ScreenHeader().ScreenRecord.LogicalHeight = static_cast<uint16_t>(height);
+  return image;
+}
+
+TEST(KeepAnimationFrames, RandomAnimationsShowTheSourcesPictureTransformed) {
+  // The resampler's ringing takes pixels next to opaque ones under half covered where nothing was
+  // uncovered; a transparent pixel there would leave an older picture.
+  testing::TempDir folder;
+  std::mt19937 random(20261213);
+  for (int i = 0; i < 40; ++i) {
+    auto source = RandomAnimation(random);
+    source->SaveToFile(folder.File("anim.gif"));
+    TGIFImage saved;
+    saved.LoadFromFile(folder.File("anim.gif"));
+    const int target = 8 + static_cast<int>(random() % 90);
+    for (const Work work : {Work::Quality, Work::Fast, Work::TurnRight}) {
+      SCOPED_TRACE(::testing::Message() << "animation " << i << ", " << saved.Width() << " x " << saved.Height()
+                                        << " to " << target << ", work " << static_cast<int>(work));
+      ExpectScenes(ComposedScenes(*RunCommand(folder, work, target)), ExpectedScenes(saved, work, target));
+    }
+  }
+}
+
+TEST(KeepAnimationFrames, ARectangleIsTransformedAsTheWholePicture) {
+  // Each frame is transformed over its own rectangle of the output only: there, colours and
+  // coverage are the bytes of the whole picture transformed, for a rectangle small enough to be
+  // worked on its own as for the whole output.
+  std::mt19937 random(7);
+  auto source = RandomAnimation(random);
+  const ScaledDimensions size{source->Width(), source->Height()};
+  const int target = std::max(size.width, size.height) * 3 / 2;
+  const struct {
+    Work work;
+    std::unique_ptr<koda::PictureTransform> transform;
+  } commands[] = {
+      {Work::Fast, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Fast)},
+      {Work::Quality, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Quality)},
+      {Work::TurnRight, koda::TurnTransform(size, 270)},
+      {Work::TurnLeft, koda::TurnTransform(size, 90)},
+      {Work::UpsideDown, koda::TurnTransform(size, 180)},
+  };
+  for (const auto& command : commands) {
+    TFrameComposer composer(*source);
+    const ScaledDimensions out = command.transform->OutputSize();
+    for (int i = 0; i < source->Frames().ItemCount(); ++i) {
+      composer.ComposeNext();
+      const auto colours = Transformed(composer.Picture(), command.work, target);
+      const auto coverage = Transformed(*CoverageBitmap(composer), command.work, target);
+      for (const TRect& area : {Rect(3, 2, 9, 7), Rect(0, 0, out.width, out.height)}) {
+        SCOPED_TRACE(::testing::Message() << "work " << static_cast<int>(command.work) << ", frame " << i
+                                          << ", area " << area.Width() << " x " << area.Height());
+        const koda::CoveredPicture picture = command.transform->Apply(composer, area);
+        size_t wrong = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+          for (int x = area.left; x < area.right; ++x) {
+            wrong += picture.colours->Pixel(x, y) != colours->Pixel(x, y);
+            if (picture.coverage) wrong += picture.coverage->Row(y)[x] != GetRValue(coverage->Pixel(x, y));
+          }
+        EXPECT_EQ(wrong, 0u);
+      }
+    }
+  }
+}
 
 TEST(KeepAnimationFrames, ARectangleCoversOnlyWhatItsFrameCanChange) {
   // A still background and a small frame moving over it, halved by the fast grade (output
@@ -257,48 +370,94 @@ TEST(KeepAnimationFrames, ARectangleCoversOnlyWhatItsFrameCanChange) {
   EXPECT_EQ(out.Frames().ItemAt(3)->PlacementRect(), Rect(10, 2, 17, 4));
 }
 
-TEST(KeepAnimationFrames, AFrameWhollyOffTheScreenIsLeftOut) {
+TEST(KeepAnimationFrames, AFrameWhollyOffTheScreenIsLeftOutAndItsDelayKept) {
+  // A 6 x 4 screen; the frame at x = 10 shows nothing, whatever its disposal. Its delay goes to
+  // the frame written before it (the last one, when it comes first), so the loop lasts as long.
+  const struct {
+    const char* name;
+    int beyondAt;  // the place of the frame beyond the screen among the three
+    int disposal;  // its disposal
+    std::vector<int> delays;  // of the frames written
+  } cases[] = {
+      {"BetweenKept", 1, 1, {15, 9}},      {"BetweenCleared", 1, 2, {15, 9}},
+      {"BetweenRestored", 1, 3, {15, 9}},  {"FirstCleared", 0, 2, {7, 17}},
+      {"LastRestored", 2, 3, {7, 17}},
+  };
   testing::TempDir folder;
-  auto image = MakeImage(6, 4, {RGB(200, 40, 120), RGB(20, 230, 90)});
-  NewFrame whole;
-  whole.width = 6, whole.height = 4, whole.pixels.assign(24, 0), whole.delay = 7;
-  AddFrame(*image, whole);
-  NewFrame beyond;
-  beyond.left = 10, beyond.width = 2, beyond.height = 2, beyond.pixels.assign(4, 1), beyond.delay = 8;
-  AddFrame(*image, beyond);
-  whole.pixels.assign(24, 1), whole.delay = 9;
-  AddFrame(*image, whole);
-  image->ScreenHeader().ScreenRecord.LogicalWidth = 6;  // adding the frame widened it
-  image->SaveToFile(folder.File("e.gif"));
-  ResizeGifQuality(folder.File("e.gif"), {"3", 5, 89, "out-", {true, false}});
+  for (const auto& c : cases) {
+    auto image = MakeImage(6, 4, {RGB(200, 40, 120), RGB(20, 230, 90)});
+    NewFrame whole;
+    whole.width = 6, whole.height = 4, whole.disposal = 1;
+    NewFrame beyond;
+    beyond.left = 10, beyond.top = 1, beyond.width = 3, beyond.height = 2, beyond.pixels.assign(6, 1);
+    beyond.disposal = c.disposal, beyond.delay = 8;
+    int delay = 7;
+    for (int i = 0; i < 3; ++i) {
+      if (i == c.beyondAt) {
+        AddFrame(*image, beyond);
+        continue;
+      }
+      whole.pixels.assign(24, static_cast<uint8_t>(delay % 2)), whole.delay = delay;
+      AddFrame(*image, whole);
+      delay += 2;
+    }
+    image->ScreenHeader().ScreenRecord.LogicalWidth = 6;  // adding the frame widened it
+    image->SaveToFile(folder.File("e.gif"));
+    for (const Work work : {Work::Fast, Work::Quality, Work::TurnLeft}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " " << static_cast<int>(work));
+      const WorkerSettings settings{"3", 5, 89, "out-", {true, false}};
+      if (work == Work::Fast) ResizeGifFast(folder.File("e.gif"), settings);
+      else if (work == Work::Quality) ResizeGifQuality(folder.File("e.gif"), settings);
+      else RotateImageFile(folder.File("e.gif"), 1, 89, "out-", {true, false});
+      TGIFImage out;
+      out.LoadFromFile(folder.File("out-e.gif"));
+      std::vector<int> delays;
+      for (int i = 0; i < out.Frames().ItemCount(); ++i) {
+        delays.push_back(out.Frames().ItemAt(i)->ControlBlock()->FrameDelay());
+        // Opaque frames need no transparent index.
+        EXPECT_FALSE(out.Frames().ItemAt(i)->ControlBlock()->TransparentFlag());
+      }
+      EXPECT_EQ(delays, c.delays);
+    }
+  }
+}
+
+TEST(KeepAnimationFrames, ALongAnimationOfSmallChangesIsWritten) {
+  // A 1920 x 1080 picture, then 599 frames of 16 x 16 pixels: each costs what its own
+  // rectangle costs, not a resize of the whole screen.
+  testing::TempDir folder;
+  auto image = MakeImage(1920, 1080, {RGB(200, 40, 120), RGB(20, 230, 90), RGB(125, 175, 25)});
+  test::AddFlatFrame(*image, 0, 1);
+  for (int i = 0; i < 599; ++i) {
+    NewFrame small;
+    small.left = (i * 97) % 1900, small.top = (i * 53) % 1060, small.width = 16, small.height = 16;
+    small.pixels.assign(256, static_cast<uint8_t>(1 + i % 2));
+    small.disposal = 1, small.delay = 4;
+    AddFrame(*image, small);
+  }
+  image->SaveToFile(folder.File("long.gif"));
+  ResizeGifQuality(folder.File("long.gif"), {"480", 5, 89, "out-", {true, false}});
   TGIFImage out;
-  out.LoadFromFile(folder.File("out-e.gif"));
-  ASSERT_EQ(out.Frames().ItemCount(), 2);
-  EXPECT_EQ(out.Frames().ItemAt(0)->ControlBlock()->FrameDelay(), 7);
-  EXPECT_EQ(out.Frames().ItemAt(1)->ControlBlock()->FrameDelay(), 9);
-  // Opaque frames need no transparent index.
-  EXPECT_FALSE(out.Frames().ItemAt(1)->ControlBlock()->TransparentFlag());
+  out.LoadFromFile(folder.File("out-long.gif"));
+  EXPECT_EQ(out.Width(), 480);
+  EXPECT_EQ(out.Frames().ItemCount(), 600);
 }
 
 TEST(KeepAnimationFrames, ASmallFileCannotAskForEndlessWork) {
-  // 4000 x 4000 pixels of screen and 200 frames of one pixel each: each would cost a resize of
-  // the whole screen.
+  // 1000 frames of 32 x 32 pixels of one colour, each covering the whole screen, enlarged to
+  // 2048 x 2048: each is a resize of the whole output.
   testing::TempDir folder;
-  auto image = MakeImage(4000, 4000, {RGB(200, 40, 120), RGB(20, 230, 90)});
-  for (int i = 0; i < 200; ++i) {
-    NewFrame dot;
-    dot.left = i, dot.width = 1, dot.height = 1, dot.pixels = {1};
-    AddFrame(*image, dot);
-  }
-  image->SaveToFile(folder.File("dots.gif"));
-  ASSERT_LT(std::filesystem::file_size(folder.File("dots.gif")), 10000u);
+  auto image = MakeImage(32, 32, {RGB(200, 40, 120), RGB(20, 230, 90)});
+  for (int i = 0; i < 1000; ++i) test::AddFlatFrame(*image, i % 2, 1);
+  image->SaveToFile(folder.File("flat.gif"));
+  ASSERT_LT(std::filesystem::file_size(folder.File("flat.gif")), 100000u);
   try {
-    ResizeGifQuality(folder.File("dots.gif"), {"640", 5, 89, "out-", {true, false}});
+    ResizeGifQuality(folder.File("flat.gif"), {"2048", 5, 89, "out-", {true, false}});
     FAIL() << "the animation was composed";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), Format(appmsg::kAnimationTooLarge, "200", "4000 × 4000"));
+    EXPECT_EQ(e.Message(), Format(appmsg::kAnimationTooLarge, "1000", "32 × 32"));
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.File("out-dots.gif")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out-flat.gif")));
 }
 
 // ---- The adaptive palette

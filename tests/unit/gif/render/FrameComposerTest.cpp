@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         Animation{"TransparentBorderAndAFrameBeyondTheScreen",
                   {Frame(1, 1, 3, 2, {3, 0, 3, 0, 0, 3}, 2, 3), Frame(3, 2, 4, 3, Bytes(12, 2), 3),
                    Frame(0, 0, 2, 4, {1, 1, 3, 1, 1, 3, 1, 1}, 1, 3)}},
+        Animation{"FramesRightOfTheScreenClearedAndRestored",
+                  {Frame(0, 0, 5, 4, Bytes(20, 0), 1), Frame(7, 1, 2, 2, Bytes(4, 1), 2),
+                   Frame(1, 1, 2, 2, Bytes(4, 2), 0), Frame(6, 0, 3, 3, Bytes(9, 3), 3),
+                   Frame(0, 2, 5, 2, Bytes(10, 1), 2), Frame(5, 4, 1, 1, {2}, 3), Frame(0, 0, 1, 1, {3}, 0)},
+                  5},
         Animation{"AnEmptyFrameBetween",
                   {Frame(0, 0, 2, 2, Bytes(4, 1), 2), Frame(0, 0, 0, 0, {}, 1), Frame(2, 2, 2, 2, Bytes(4, 2), 0)}}),
     [](const ::testing::TestParamInfo<Animation>& info) { return std::string(info.param.name); });
