@@ -10,12 +10,32 @@
 
 namespace velto {
 
+namespace {
+
+// A screen is what its frames paint, the rest background. LZW data describes at most about 2730
+// pixels a byte (a 12-bit code for a string of at most 4095), so a screen of more than 4096
+// pixels for each byte of its file is mostly background no frame paints: a lying header whose
+// few bytes would cost a whole screen's memory every time it is painted. Up to 16 megapixels
+// (4096 x 4096, about 100 MB when painted and resampled) a screen is taken as declared.
+constexpr uint64_t kScreenPixelsTakenAsDeclared = uint64_t(1) << 24;
+constexpr uint64_t kMaxScreenPixelsPerByte = 4096;
+
+// Refuses, with the bytes its painting would take, a screen its file is far too small to cover.
+void CheckScreenAgainstFile(uint64_t width, uint64_t height, uint64_t fileBytes) {
+  const uint64_t pixels = width * height;  // both at most 65535
+  if (pixels > kScreenPixelsTakenAsDeclared && pixels > kMaxScreenPixelsPerByte * fileBytes)
+    ThrowOutOfMemory(pixels * 3);
+}
+
+}  // namespace
+
 void TGIFImage::LoadFromStream(TStream& stream) {
   Progress(this, TProgressStage::psStarting, 0, false, TRect{}, gifmsg::kLoading);
   Reset();
   const int64_t start = stream.Position();
   try {
     screenHeader_->LoadFromStream(stream);
+    CheckScreenAgainstFile(Width(), Height(), static_cast<uint64_t>(stream.Size() - start));
     frames_->LoadFromStream(stream, nullptr);
     TGIFTrailer(this).LoadFromStream(stream);
   } catch (...) {
