@@ -12,19 +12,20 @@ namespace velto {
 
 namespace {
 
-// A screen is what its frames paint, the rest background. LZW data describes at most about 2730
-// pixels a byte (a 12-bit code for a string of at most 4095), so a screen of more than 4096
-// pixels for each byte of its file is mostly background no frame paints: a lying header whose
-// few bytes would cost a whole screen's memory every time it is painted. Up to 16 megapixels
-// (4096 x 4096, about 100 MB when painted and resampled) a screen is taken as declared.
-constexpr uint64_t kScreenPixelsTakenAsDeclared = uint64_t(1) << 24;
-constexpr uint64_t kMaxScreenPixelsPerByte = 4096;
+// LZW data describes at most about 2730 pixels a byte (a 12-bit code for a string of at most
+// 4095), so a frame of more than 4096 pixels for each byte of its file is mostly the fill value,
+// and a screen that large mostly background no frame paints: a lying header whose few bytes
+// would cost a whole picture's memory. Up to 16 megapixels (4096 x 4096, about 100 MB when
+// painted and resampled) a screen or frame is taken as declared.
+constexpr uint64_t kPixelsTakenAsDeclared = uint64_t(1) << 24;
+constexpr uint64_t kMaxPixelsPerFileByte = 4096;
 
-// Refuses, with the bytes its painting would take, a screen its file is far too small to cover.
-void CheckScreenAgainstFile(uint64_t width, uint64_t height, uint64_t fileBytes) {
+// Refuses, naming bytesPerPixel bytes for each of its pixels, a screen or frame its file is far
+// too small to paint.
+void CheckAgainstFile(uint64_t width, uint64_t height, uint64_t fileBytes, uint64_t bytesPerPixel) {
   const uint64_t pixels = width * height;  // both at most 65535
-  if (pixels > kScreenPixelsTakenAsDeclared && pixels > kMaxScreenPixelsPerByte * fileBytes)
-    ThrowOutOfMemory(pixels * 3);
+  if (pixels > kPixelsTakenAsDeclared && pixels > kMaxPixelsPerFileByte * fileBytes)
+    ThrowOutOfMemory(pixels * bytesPerPixel);
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ void TGIFImage::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
   try {
     screenHeader_->LoadFromStream(stream);
-    CheckScreenAgainstFile(Width(), Height(), static_cast<uint64_t>(stream.Size() - start));
+    // Painted, the screen takes 3 bytes a pixel.
+    CheckAgainstFile(Width(), Height(), static_cast<uint64_t>(stream.Size() - start), 3);
     frames_->LoadFromStream(stream, nullptr);
     TGIFTrailer(this).LoadFromStream(stream);
   } catch (...) {
@@ -69,6 +71,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 
 void TGIFSubImage::DecodePixels(TStream& stream) {
   CheckPicturePixels(Width(), Height(), 1);
+  CheckAgainstFile(Width(), Height(), static_cast<uint64_t>(stream.Size()), 1);
   AllocatePixels();
   const uint8_t fill = hasTransparency_ && controlBlock_ ? controlBlock_->ControlRecord.TransparentIndex : 0;
   std::fill(pixelBuffer_.begin(), pixelBuffer_.end(), fill);

@@ -192,8 +192,8 @@ TEST_F(HostileCli, EveryCommandGoesOnPastEachFailingFile) {
 
 // A small file that declares a huge picture costs little: a 32 KB run-length BMP declaring 1.7
 // gigapixels once took 1.6 GB before it was found invalid, one of a single row of 16777216 pixels
-// 2 GB in the quality grade, and a GIF screen far larger than its file could paint 1.6 GB. Each
-// is refused as it is read, in both grades.
+// 2 GB in the quality grade, a GIF screen far larger than its file could paint 1.6 GB and such a
+// frame 1 GB. Each is refused as it is read, in both grades.
 TEST_F(HostileCli, SmallFilesDeclaringHugePicturesCostLittleMemory) {
   constexpr long kMostKiB = 100 << 10;
   std::vector<HostileFile> cases{
@@ -201,7 +201,8 @@ TEST_F(HostileCli, SmallFilesDeclaringHugePicturesCostLittleMemory) {
   testing::WriteHostileFile(folder.Path(), cases[0]);
   const std::set<std::string> huge{"bmp-rle8-bomb-900x1900000.bmp",   "bmp-rle8-bomb-60000x30000.bmp",
                                    "bmp-rle8-16777216x1.bmp",         "bmp-rle8-268435456x1.bmp",
-                                   "bmp-rle8-2767000x97.bmp",         "gif-screen-16384-two-tiny-frames.gif"};
+                                   "bmp-rle8-2767000x97.bmp",         "gif-screen-16384-two-tiny-frames.gif",
+                                   "gif-frame-16384-tiny-data.gif"};
   for (const char* ext : {".bmp", ".gif"})
     for (const HostileFile& file : Cases(ext))
       if (huge.count(file.name)) cases.push_back(file);

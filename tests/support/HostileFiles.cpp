@@ -314,6 +314,9 @@ std::vector<HostileFile> MakeTable() {
        kGifHeader + GifScreen(4097, 4096) + kGifTable + kGifControl + descriptor + kGifData + kGifTrailer,
        "内存不足，无法分配 50343936 字节"},
       {"gif-screen-4096-tiny-frame.gif", GifOnLargeScreen(4096), ""},
+      // The same of a frame: its indices.
+      {"gif-frame-16384-tiny-data.gif", gifFront + GifDescriptor(16384, 16384) + kGifData + kGifTrailer,
+       "内存不足，无法分配 268435456 字节"},
       // Tables the flags announce but the file does not hold, or holds larger than announced.
       {"gif-global-table-announced-not-held.gif",
        kGifHeader + GifScreen(kGifWidth, kGifHeight, 0x97) + kGifControl + descriptor + kGifData + kGifTrailer,
