@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
+#include "platform/core/Memory.h"
 #include "resample/Parallel.h"
 
 // Scale, reach, centres and weights are floats; the arithmetic between two of them is done in
@@ -32,14 +34,28 @@ struct Axis {
   float support;
 };
 
+// How far from its centre a list reaches: a reduction widens the kernel by 1 / scale (and lowers
+// it by the same factor).
+float Reach(const Axis& axis) {
+  return axis.scale < 1.0f ? static_cast<float>(axis.support / static_cast<long double>(axis.scale)) : axis.support;
+}
+
+// The most contributors a list can hold: one per source index its reach spans.
+uint64_t ListCapacity(float reach) { return static_cast<uint64_t>(std::trunc(2.0L * reach + 1.0L)); }
+
+// The bytes of a table of lists at their fullest; past 64 bits, the largest signed value.
+uint64_t MostBytes(uint64_t lists, uint64_t perList) {
+  uint64_t bytes;
+  if (__builtin_mul_overflow(lists * sizeof(Contributor), perList, &bytes)) return INT64_MAX;
+  return bytes;
+}
+
 // Lists first..last-1, appended to items with their ends in ends.
 void BuildLists(const Axis& axis, int first, int last, std::vector<Contributor>& items, std::vector<size_t>& ends) {
-  // A reduction widens the kernel by 1 / scale and lowers it by the same factor.
   const bool reducing = axis.scale < 1.0f;
-  const float reach =
-      reducing ? static_cast<float>(axis.support / static_cast<long double>(axis.scale)) : axis.support;
+  const float reach = Reach(axis);
   const float fscale = reducing ? static_cast<float>(1.0L / axis.scale) : 1.0f;
-  const auto capacity = static_cast<size_t>(std::trunc(2.0L * reach + 1.0L));
+  const auto capacity = static_cast<size_t>(ListCapacity(reach));
 
   items.reserve(std::min(static_cast<size_t>(last - first) * capacity, kReserveLimit));
   for (int i = first; i < last; ++i) {
@@ -84,25 +100,33 @@ std::vector<SourceSpan> SourceSpans(const ContributorLists& lists, int run) {
 ContributorLists::ContributorLists(float scale, int targetSize, int sourceSize, FilterKernel kernel, float support,
                                    int parts) {
   const Axis axis{scale, sourceSize, kernel, support};
-  parts = std::clamp(parts, 1, targetSize);
-  std::vector<std::vector<Contributor>> items(parts);
-  std::vector<std::vector<size_t>> ends(parts);
-  RunParts(parts, [&](int p) {
-    const auto [first, last] = Slice(size_t(targetSize), p, parts);
-    BuildLists(axis, int(first), int(last), items[p], ends[p]);
-  });
+  // A reduction's lists together hold about 2 * support contributors for every source pixel: a
+  // long side costs its tables before a single pixel is filtered, so their size is checked first.
+  const uint64_t bytes = CheckedAllocationSize(MostBytes(uint64_t(targetSize), ListCapacity(Reach(axis))), 1);
+  try {
+    parts = std::clamp(parts, 1, targetSize);
+    std::vector<std::vector<Contributor>> items(parts);
+    std::vector<std::vector<size_t>> ends(parts);
+    RunParts(parts, [&](int p) {
+      const auto [first, last] = Slice(size_t(targetSize), p, parts);
+      BuildLists(axis, int(first), int(last), items[p], ends[p]);
+    });
 
-  starts_.reserve(size_t(targetSize) + 1);
-  starts_.push_back(0);
-  if (parts == 1) {
-    items_ = std::move(items[0]);
-    starts_.insert(starts_.end(), ends[0].begin(), ends[0].end());
-    return;
-  }
-  for (int p = 0; p < parts; ++p) {
-    const size_t offset = items_.size();
-    for (size_t end : ends[p]) starts_.push_back(offset + end);
-    items_.insert(items_.end(), items[p].begin(), items[p].end());
+    starts_.reserve(size_t(targetSize) + 1);
+    starts_.push_back(0);
+    if (parts == 1) {
+      items_ = std::move(items[0]);
+      starts_.insert(starts_.end(), ends[0].begin(), ends[0].end());
+      return;
+    }
+    for (int p = 0; p < parts; ++p) {
+      const size_t offset = items_.size();
+      for (size_t end : ends[p]) starts_.push_back(offset + end);
+      items_.insert(items_.end(), items[p].begin(), items[p].end());
+    }
+  } catch (const std::bad_alloc&) {
+    // Within the bound, the system may still have no room.
+    ThrowOutOfMemory(bytes);
   }
 }
 

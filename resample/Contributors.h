@@ -16,7 +16,8 @@ using ContributorList = std::span<const Contributor>;
 class ContributorLists {
  public:
   // Target pixels 0..targetSize-1 from source pixels 0..sourceSize-1, both at least 1. The
-  // lists are independent of each other; parts > 1 builds them on as many threads.
+  // lists are independent of each other; parts > 1 builds them on as many threads. Lists that
+  // could pass the largest block (kMaxAllocationBytes) raise EOutOfMemory before any is built.
   ContributorLists(float scale, int targetSize, int sourceSize, FilterKernel kernel, float support,
                    int parts = 1);
 

@@ -154,8 +154,13 @@ std::unique_ptr<FastPathMemory> HorizontalInTurns(SourceStrips& src, const Horiz
   return memory;
 }
 
-// Strips a source makes, each filled by the maker well before a filter reaches it.
+// Strips a source makes, each filled by the maker well before a filter reaches it; never more
+// than the picture has, which for a short, wide picture is far less memory.
 constexpr int kRingSlots = 8;
+
+int RingSlots(const StretchPlan& plan, int stripRows) {
+  return int(std::min(StripCount(plan, stripRows), size_t(kRingSlots)));
+}
 
 // What the horizontal pass leaves to the vertical pass.
 struct AfterHorizontal {
@@ -167,9 +172,10 @@ struct AfterHorizontal {
 // The source makes its strips on the calling thread while the other threads build the tables,
 // filter, and make each target row as soon as the work rows it takes are filtered.
 AfterHorizontal HorizontalBesideMaking(SourceStrips& src, const HorizontalPlan& h, int threads, TBitmap& dst) {
-  auto memory = std::make_unique<FastPathMemory>(h.plan, kRingSlots,
+  const int slots = RingSlots(h.plan, h.stripRows);
+  auto memory = std::make_unique<FastPathMemory>(h.plan, slots,
                                                  CheckedAllocationSize(uint64_t(h.stripRows), src.BufferRowBytes()));
-  StripRing ring(src, h.stripRows, kRingSlots, memory->Buffers(), memory->BufferBytes());
+  StripRing ring(src, h.stripRows, slots, memory->Buffers(), memory->BufferBytes());
   RowsAsFiltered early(h.passes.vertical, h.plan, h.stripRows, src.BottomUp(), memory->Work(), h.workStride,
                        dst.ScanLine(0), dst.RowBytes());
   std::once_flag columnsOnce, rowsOnce;

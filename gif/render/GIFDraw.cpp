@@ -62,7 +62,7 @@ void TGIFImage::Draw(TCanvas& canvas, const TRect& rect) {
   }
   StartPainter(foregroundPainter_, *target, PaintFlags, targetRect);
   if (!foregroundPainter_) return;
-  foregroundPainter_->Resume();
+  foregroundPainter_->Start();
   if (PaintFlags & paintDirect) return;
 
   // Wait for the first frame on the composite, running the painter's calls meanwhile.

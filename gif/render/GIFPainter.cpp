@@ -6,6 +6,7 @@
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFSubImage.h"
+#include "platform/core/Exceptions.h"
 
 namespace velto {
 
@@ -47,6 +48,18 @@ std::exception_ptr TGIFPainter::PlayToEnd() {
   Execute();
   Ended();
   return failure_;
+}
+
+void TGIFPainter::Start() {
+  try {
+    Resume();
+  } catch (const EOutOfMemory&) {
+    // Its thread never ran, so it never took the painter over: the painter is freed here as that
+    // thread would have freed it at its end. Left on the list, it would be waited for forever.
+    Ended();
+    delete this;
+    throw;
+  }
 }
 
 void TGIFPainter::Stop() {

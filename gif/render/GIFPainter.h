@@ -27,6 +27,9 @@ class TGIFPainter : public TThread {
   // Unthreaded: plays to the end on the calling thread and leaves the image's list. Returns what
   // the run raised, for the caller to raise again once the painter is freed.
   std::exception_ptr PlayToEnd();
+  // Threaded: starts its thread, which owns it from then on. Where no thread can be had it
+  // leaves the image's list, is freed and raises EOutOfMemory.
+  void Start();
   // Terminates it, wakes it from a delay and starts it if it was still suspended.
   void Stop();
   // The image is going away: nothing of it may be touched any more.

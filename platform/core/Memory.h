@@ -37,11 +37,17 @@ inline constexpr uint64_t kMaxAllocationBytes = uint64_t(64) << 20;
 // costs under a gigabyte and about a second: a small file must never cost more.
 inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 28;  // 16384 x 16384
 
-// Refuses a picture above kMaxPicturePixels before any of its memory is taken, with the
-// out-of-memory message naming the bytes its pixels would need.
+// The longest side a picture read from a file may have: the most a JPEG or GIF can declare. The
+// resampler's tables and strips grow with a side, not with the pixels, so a run-length BMP of
+// one row of 2^28 pixels, a few hundred kilobytes, would cost gigabytes below kMaxPicturePixels.
+inline constexpr uint64_t kMaxPictureSide = 65535;
+
+// Refuses a picture above kMaxPicturePixels or with a side above kMaxPictureSide before any of
+// its memory is taken, with the out-of-memory message naming the bytes its pixels would need.
 inline void CheckPicturePixels(uint64_t width, uint64_t height, uint64_t bytesPerPixel) {
   const uint64_t pixels = width * height;  // both at most 2^31
-  if (pixels > kMaxPicturePixels) ThrowOutOfMemory(pixels * bytesPerPixel);
+  if (pixels > kMaxPicturePixels || width > kMaxPictureSide || height > kMaxPictureSide)
+    ThrowOutOfMemory(pixels * bytesPerPixel);
 }
 
 // Checks a size computed from untrusted numbers; the product is formed without overflow.

@@ -1,5 +1,11 @@
 #include "platform/thread/Thread.h"
 
+#include <pthread.h>
+
+#include <cstdint>
+#include <system_error>
+
+#include "platform/core/Memory.h"
 #include "platform/thread/SyncQueue.h"
 
 namespace velto {
@@ -11,6 +17,17 @@ std::atomic<int> liveThreads{0};
 // How long a waiting WaitFor sleeps between looks when no call arrives; the thread's end also
 // wakes it at once.
 constexpr uint32_t kWaitSliceMs = 10;
+
+// The stack a new thread is given, which is most of what starting it asks for.
+uint64_t DefaultStackBytes() {
+  pthread_attr_t attributes;
+  size_t bytes = 0;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &bytes);
+    pthread_attr_destroy(&attributes);
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -39,10 +56,17 @@ void TThread::Resume() {
 
 void TThread::StartLocked() {
   if (started_) return;
+  try {
+    // The new thread waits for stateMutex_, held here, before it looks at anything.
+    thread_ = std::thread(ThreadProc, this);
+  } catch (const std::system_error&) {
+    // No room for another stack (under an address-space limit, say): the thread stays unstarted
+    // and the failure is a lack of memory like any other.
+    ThrowOutOfMemory(DefaultStackBytes());
+  }
   started_ = true;
   suspended_ = false;
   ++liveThreads;
-  thread_ = std::thread(ThreadProc, this);
   if (freeOnTerminate_) thread_.detach();
 }
 

@@ -191,33 +191,32 @@ TEST_F(HostileCli, EveryCommandGoesOnPastEachFailingFile) {
 }
 
 // A small file that declares a huge picture costs little: a 32 KB run-length BMP declaring 1.7
-// gigapixels once took 1.6 GB before it was found invalid. A GIF screen beyond the largest
-// picture read is refused where the picture is painted at its own size (the quality grade); the
-// fast grade paints only the target.
+// gigapixels once took 1.6 GB before it was found invalid, one of a single row of 16777216 pixels
+// 2 GB in the quality grade, a GIF screen far larger than its file could paint 1.6 GB and such a
+// frame 1 GB. Each is refused as it is read, in both grades.
 TEST_F(HostileCli, SmallFilesDeclaringHugePicturesCostLittleMemory) {
   constexpr long kMostKiB = 100 << 10;
-  const std::string screenTooLarge = "内存不足，无法分配 1200000000 字节";
-  struct Case {
-    std::string name;
-    std::string fast;     // message in the fast grade, empty when resized
-    std::string quality;  // the same in the quality grade
-  };
-  std::vector<Case> cases{{"gif-screen-20000-small-frame.gif", "", screenTooLarge}};
-  std::ofstream(folder.Path() / cases[0].name, std::ios::binary) << testing::GifOnLargeScreen(20000);
-  for (const HostileFile& file : Cases(".bmp"))
-    if (file.name.rfind("bmp-rle8-bomb-", 0) == 0) cases.push_back({file.name, file.expected, file.expected});
-  ASSERT_EQ(cases.size(), 3u);
-  for (const Case& c : cases) {
+  std::vector<HostileFile> cases{
+      {"gif-screen-20000-small-frame.gif", testing::GifOnLargeScreen(20000), "内存不足，无法分配 1200000000 字节"}};
+  testing::WriteHostileFile(folder.Path(), cases[0]);
+  const std::set<std::string> huge{"bmp-rle8-bomb-900x1900000.bmp",   "bmp-rle8-bomb-60000x30000.bmp",
+                                   "bmp-rle8-16777216x1.bmp",         "bmp-rle8-268435456x1.bmp",
+                                   "bmp-rle8-2767000x97.bmp",         "gif-screen-16384-two-tiny-frames.gif",
+                                   "gif-frame-16384-tiny-data.gif"};
+  for (const char* ext : {".bmp", ".gif"})
+    for (const HostileFile& file : Cases(ext))
+      if (huge.count(file.name)) cases.push_back(file);
+  ASSERT_EQ(cases.size(), huge.size() + 1);
+  for (const HostileFile& c : cases) {
     for (const char* grade : {"fast", "quality"}) {
       SCOPED_TRACE(c.name + " " + grade);
-      const std::string& expected = grade == std::string("fast") ? c.fast : c.quality;
       const testing::ToolResult run =
           Shell("/usr/bin/time -q -f 'peak-kib %M' " + testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " -g " + grade +
                 " -m prefix -s " + std::to_string(kTarget) + " " + c.name + " </dev/null 2>&1");
-      EXPECT_EQ(run.status, expected.empty() ? 0 : 1);
+      EXPECT_EQ(run.status, 1);
       const size_t peak = run.output.find("peak-kib ");
       ASSERT_NE(peak, std::string::npos) << run.output;
-      EXPECT_EQ(run.output.substr(0, peak), expected.empty() ? "" : c.name + ": " + expected + "\n");
+      EXPECT_EQ(run.output.substr(0, peak), c.name + ": " + c.expected + "\n");
       EXPECT_LT(std::stol(run.output.substr(peak + 9)), kMostKiB);
     }
   }

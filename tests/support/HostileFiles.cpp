@@ -302,9 +302,21 @@ std::vector<HostileFile> MakeTable() {
       {"gif-code-size-12.gif", GifBefore(descriptor) + Bytes({12, 2, 0xFF, 0xFF, 0}) + kGifTrailer, ""},
       // Absurd sizes: a 65535 x 65535 frame is beyond the largest picture read; the message names
       // the bytes of its indices.
-      {"gif-frame-65535-tiny-data.gif",
-       kGifHeader + GifScreen(65535, 65535) + kGifTable + GifDescriptor(65535, 65535) + kGifData + kGifTrailer,
+      {"gif-frame-65535-tiny-data.gif", gifFront + GifDescriptor(65535, 65535) + kGifData + kGifTrailer,
        "内存不足，无法分配 4294836225 字节"},
+      // A screen far larger than its file could paint; the message names the bytes of the painted
+      // screen. Up to 4096 x 4096 a screen is taken as declared.
+      {"gif-screen-16384-two-tiny-frames.gif",
+       kGifHeader + GifScreen(16384, 16384) + kGifTable + kGifControl + descriptor + kGifData + kGifControl +
+           descriptor + kGifData + kGifTrailer,
+       "内存不足，无法分配 805306368 字节"},
+      {"gif-screen-4097x4096-tiny-frame.gif",
+       kGifHeader + GifScreen(4097, 4096) + kGifTable + kGifControl + descriptor + kGifData + kGifTrailer,
+       "内存不足，无法分配 50343936 字节"},
+      {"gif-screen-4096-tiny-frame.gif", GifOnLargeScreen(4096), ""},
+      // The same of a frame: its indices.
+      {"gif-frame-16384-tiny-data.gif", gifFront + GifDescriptor(16384, 16384) + kGifData + kGifTrailer,
+       "内存不足，无法分配 268435456 字节"},
       // Tables the flags announce but the file does not hold, or holds larger than announced.
       {"gif-global-table-announced-not-held.gif",
        kGifHeader + GifScreen(kGifWidth, kGifHeight, 0x97) + kGifControl + descriptor + kGifData + kGifTrailer,
@@ -344,6 +356,19 @@ std::vector<HostileFile> MakeTable() {
       // Decompression bombs: 32 KB of run-length data declaring 1.7 and 1.8 gigapixels.
       {"bmp-rle8-bomb-900x1900000.bmp", RleBmp(kRle8, RleRowsWithin(900, 32 << 10), 1900000, 900), kInvalidBitmap},
       {"bmp-rle8-bomb-60000x30000.bmp", RleBmp(kRle8, RleRowsWithin(60000, 32 << 10), 30000, 60000), kInvalidBitmap},
+      // One very long side, with just the data the run-length rule asks for: the resampler's
+      // tables and strips grow with a side, so each side is bounded as JPEG and GIF bound theirs.
+      {"bmp-rle8-16777216x1.bmp", RleBmp(kRle8, Bytes({0, 1}) + Repeat(0, (64 << 10) - 2), 1, 16777216),
+       "内存不足，无法分配 50331648 字节"},
+      {"bmp-rle8-268435456x1.bmp", RleBmp(kRle8, Bytes({0, 1}) + Repeat(0, (1 << 20) - 2), 1, 268435456),
+       "内存不足，无法分配 805306368 字节"},
+      {"bmp-rle8-2767000x97.bmp", RleBmp(kRle8, Bytes({0, 1}) + Repeat(0, (1 << 20) - 2), 97, 2767000),
+       "内存不足，无法分配 805197000 字节"},
+      {"bmp-rle8-65536x2.bmp", RleBmp(kRle8, RleRowsWithin(65536, 2 * 518), 2, 65536),
+       "内存不足，无法分配 393216 字节"},
+      // The longest side read; JPEG itself stops at 65500.
+      HostileFile("bmp-rle8-65535x2.bmp", RleBmp(kRle8, RleRowsWithin(65535, 2 * 516), 2, 65535), "")
+          .FailingIn("bmp2jpg", JpegError(kJerrImageTooBig)),
       {"bmp-top-down.bmp", Bmp({.height = -5, .pixels = Rows24(5)}), ""},
       {"bmp-height-most-negative.bmp", Bmp({.height = INT32_MIN, .pixels = Rows24(5)}), kInvalidBitmap},
       {"bmp-zero-width.bmp", Bmp({.width = 0, .pixels = Rows24(5)}), kInvalidBitmap},

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "resample/Contributors.h"
 #include "resample/resample.h"
 
@@ -175,6 +176,31 @@ TEST(ContributorLists, IndicesStayInsideTheSource) {
       }
     }
   }
+}
+
+// Lists whose contributors could pass the largest block are refused before one is built, as a
+// lack of memory naming their bytes at the fullest: a source side of 2^30 reduced to 1 or 2
+// pixels would be 48 GiB of Lanczos3 weights. Below the bound the same reach is built.
+TEST(ContributorLists, TablesBeyondTheLargestBlockAreRefusedBeforeAnyIsBuilt) {
+  const struct {
+    int target, source;
+    const char* message;
+  } refused[] = {// reach 3 * 2^30, so 2 * 3 * 2^30 + 1 contributors a list, 8 bytes each
+                 {1, 1 << 30, "内存不足，无法分配 51539607560 字节"},
+                 {2, 1 << 30, "内存不足，无法分配 103079215120 字节"},
+                 // reach 3 * 2^31
+                 {2, INT32_MAX, "内存不足，无法分配 206158430224 字节"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(::testing::Message() << c.source << " to " << c.target);
+    try {
+      const ContributorLists lists(AxisScale(c.target, c.source), c.target, c.source, Lanczos3Kernel, 3.0f);
+      ADD_FAILURE() << "built " << lists.Count() << " lists";
+    } catch (const EOutOfMemory& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+  const ContributorLists longest(AxisScale(1, 65535), 1, 65535, Lanczos3Kernel, 3.0f);
+  EXPECT_EQ(longest.Count(), 1);
 }
 
 }  // namespace

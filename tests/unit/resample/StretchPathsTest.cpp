@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -119,6 +124,45 @@ TEST(RowSourceStretch, SameBytesWithAndWithoutTheForcedReference) {
   Stretch(*src, *whole, MitchellKernel, 2.0f);
   EXPECT_EQ(Differences(results[0], Bytes(*whole)), "");
   EXPECT_EQ(Differences(results[1], Bytes(*whole)), "");
+}
+
+// Bytes of address space the process holds now.
+uint64_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// The strips a made source is read into are as many as the picture has, not a fixed ring of
+// eight: a short, wide picture (97 rows, four strips) is resampled within an address-space
+// limit that eight strips' worth of rows would pass.
+TEST(RowSourceStretch, ShortWidePictureTakesNoMoreStripsThanItHas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's runtime reserves more address space than any limit allows";
+#endif
+  // Four strips take 4 x 32 x 3 x 200000 bytes (77 MB), eight 154 MB; the work rows (29 MB),
+  // the tables, the scratch floats and a thread's stack come beside them.
+  constexpr int kWidth = 200000, kHeight = 97;
+  constexpr uint64_t kBudgetBytes = uint64_t(165) << 20;
+  auto src = MakeRandom(kWidth, kHeight, 5);
+  auto dst = MakeTarget(kWidth / 2, 1);
+  BitmapRows rows(*src);
+  const StretchOptions fast{StretchPath::Fast, testing::AvailableLevels().back(), 2};
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = std::min<rlim_t>(old.rlim_max, AddressSpaceInUse() + kBudgetBytes);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  std::string failure;
+  try {
+    StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, fast);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(rows.RowsRead(), kHeight);
 }
 
 std::string SizeName(const ::testing::TestParamInfo<SizeCase>& info) {

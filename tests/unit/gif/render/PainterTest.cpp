@@ -2,9 +2,15 @@
 // composition, and stopping painters however the image goes.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +18,7 @@
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFSubImage.h"
 #include "gif/render/GIFPainter.h"
+#include "platform/core/Exceptions.h"
 #include "platform/thread/Thread.h"
 #include "unit/gif/render/RenderFixture.h"
 
@@ -324,6 +331,48 @@ struct DisposalCase {
 void PrintTo(const DisposalCase& c, std::ostream* os) { *os << c.name; }
 
 class Disposal : public ::testing::TestWithParam<DisposalCase> {};
+
+// Where no thread can be had for the painter (an address-space limit below a thread's stack),
+// drawing fails as a lack of memory, and no painter is left behind that the image would wait for
+// forever as it goes. Run in a process of its own: a stack cached from an earlier test's thread
+// would be taken without asking for memory.
+TEST(ThreadedPainter, NoRoomForItsThreadIsALackOfMemoryAndNothingIsLeftToWaitFor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's runtime reserves more address space than any limit allows";
+#endif
+  pthread_attr_t attributes;
+  size_t stackBytes = 0;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  pthread_attr_getstacksize(&attributes, &stackBytes);
+  pthread_attr_destroy(&attributes);
+  if (stackBytes < (size_t(1) << 20)) GTEST_SKIP() << "thread stacks too small to stand out";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto image = ThreeFrames();
+        auto canvas = FilledBitmap(8, 6, kNavy);
+        std::ifstream statm("/proc/self/statm");
+        uint64_t pages = 0;
+        statm >> pages;
+        rlimit limited{};
+        getrlimit(RLIMIT_AS, &limited);
+        limited.rlim_cur = std::min<rlim_t>(limited.rlim_max, pages * uint64_t(sysconf(_SC_PAGESIZE)) + stackBytes / 2);
+        setrlimit(RLIMIT_AS, &limited);
+        std::string failure = "(none)";
+        try {
+          canvas->Canvas().StretchDraw(canvas->Canvas().ClipRect(), *image);
+        } catch (const EOutOfMemory& e) {
+          failure = e.Message();
+        } catch (const std::exception& e) {
+          failure = std::string("not a lack of memory: ") + e.what();
+        }
+        const bool left = image->ForegroundPainter() != nullptr || !NoPainters(*image) || TThread::LiveThreads() != 0;
+        image.reset();  // returns at once: nothing to wait for
+        std::cerr << failure << (left ? ", a painter left behind" : "") << "\n";
+        std::_Exit(failure == "内存不足，无法分配 " + std::to_string(stackBytes) + " 字节" && !left ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_P(Disposal, ComposesTheSecondFrameOverWhatTheFirstLeft) {
   const DisposalCase& c = GetParam();
