@@ -246,7 +246,9 @@ void StretchFast(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, SimdL
   const std::shared_ptr<const AxisTables> axis =
       horizontal.rowTables ? horizontal.rowTables : Axis(plan.yscale, plan.dstHeight, plan.srcHeight, plan, threads);
   const ContributorLists& rows = axis->lists;
-  const auto [rowBegin, rowEnd] = horizontal.rows;
+  // Named singly, not as structured bindings: the lambda below captures them, which C++20 allows
+  // and clang 14 (the fuzz build's compiler) refuses.
+  const int rowBegin = horizontal.rows.first, rowEnd = horizontal.rows.second;
   if (rowBegin >= rowEnd) return;
   const double multiplyAdds = double(workStride) * double(rows.Starts()[rowEnd] - rows.Starts()[rowBegin]);
   // Whole target columns of this many bytes, a multiple of the passes' widest step.
