@@ -1,15 +1,16 @@
 // The freedesktop.org Trash: where a file goes, what its record says, and that a file that cannot go stays
 // where it was with nothing left behind.
 
+#include "platform/trash/Trash.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "platform/core/Exceptions.h"
-#include "platform/trash/Trash.h"
 #include "support/SettingsSandbox.h"
 
 namespace velto {
@@ -53,11 +54,17 @@ TEST_F(TrashTest, FreshAccountGetsItsHomeTrash) {
     ASSERT_EQ(::stat(folder.c_str(), &status), 0) << folder;
     EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
   }
-  const std::regex record(
-      "\\[Trash Info\\]\nPath=" + std::regex_replace(path, std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
-      "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-  EXPECT_TRUE(std::regex_match(SettingsSandbox::ReadFile(trashed.info), record))
-      << SettingsSandbox::ReadFile(trashed.info);
+  // The date in local time, "2026-12-13T14:05:09": a digit wherever the shape has one.
+  const std::string record = SettingsSandbox::ReadFile(trashed.info);
+  const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+  const std::string shape = "0000-00-00T00:00:00\n";
+  ASSERT_EQ(record.size(), head.size() + shape.size()) << record;
+  EXPECT_EQ(record.substr(0, head.size()), head);
+  const std::string date = record.substr(head.size());
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool fits = shape[i] == '0' ? std::isdigit(static_cast<unsigned char>(date[i])) != 0 : date[i] == shape[i];
+    EXPECT_TRUE(fits) << record;
+  }
 }
 
 // XDG_DATA_HOME decides when it is absolute; a relative one is ignored, as the base directory rules say.
