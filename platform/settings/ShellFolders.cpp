@@ -57,7 +57,8 @@ std::optional<std::pair<std::string, std::string>> ParseUserDirLine(std::string_
     path += line[i];
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) path = "/";
+  // Not path = "/": GCC 12 at -O3 warns of an overlapping copy there (-Wrestrict), wrongly.
+  if (path.empty()) path.assign(1, '/');
   return std::pair{std::move(name), std::move(path)};
 }
 

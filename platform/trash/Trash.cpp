@@ -139,8 +139,12 @@ std::string NumberedName(const std::string& name, int n) {
   if (n == 1) return name;
   const size_t dot = name.find_last_of('.');
   const bool extension = dot != std::string::npos && dot > 0;
-  const std::string number = "." + std::to_string(n);
-  return extension ? name.substr(0, dot) + number + name.substr(dot) : name + number;
+  // Appended piece by piece: "." + std::to_string(n) draws a false -Wrestrict from GCC 12 at -O3.
+  std::string numbered = extension ? name.substr(0, dot) : name;
+  numbered += '.';
+  numbered += std::to_string(n);
+  if (extension) numbered += name.substr(dot);
+  return numbered;
 }
 
 bool WriteAll(int fd, const std::string& text) {
