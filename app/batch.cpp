@@ -240,12 +240,18 @@ std::string LinkTarget(const std::string& item) {
   return target ? std::string(target.get()) : item;
 }
 
-// The steps around a worker that follows the output rule: the kept date goes to the output the
-// rule names; where that output replaces its source (no prefix), a link is worked on through the
-// file it points at, so that the output replaces that file and the link stays a link.
-FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, FileWork worker) {
+// The steps around a worker that follows the output rule: the output subfolder is there while
+// the file is worked on, and stays only when an output went into it; the kept date goes to the
+// output the rule names; where that output replaces its source (no prefix), a link is worked on
+// through the file it points at, so that the output replaces that file and the link stays a link.
+FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, OutputFolders& folders,
+                         FileWork worker) {
   FileWork work = WithKeptDate(
       controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, std::move(worker));
+  work = [&folders, work = std::move(work)](const std::string& item) {
+    const OutputFolders::Use folder = folders.For(item);
+    return work(item);
+  };
   if (!state.OutputPrefix.empty()) return work;
   return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
 }
@@ -300,13 +306,12 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
-  auto resize = [&controls, &state, &folders, command](const std::string& item) {
+  auto resize = [&controls, &state, command](const std::string& item) {
     const std::optional<PictureFormat> format = ResizedFormat(command, item);
     if (!format) return FileOutcome::PassedOver;
     const ResizeTab tab = TabOf(*format, controls);
     const WorkerSettings settings = SettingsFor(tab.sizeText, controls, state);
     const bool fast = tab.grade == 0;
-    const OutputFolders::Use folder = folders.For(item);
     switch (*format) {
       case PictureFormat::Gif: fast ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings); break;
       case PictureFormat::Jpeg: fast ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings); break;
@@ -314,7 +319,7 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     }
     return FileOutcome::Written;
   };
-  FileWork work = UnderOutputRule(controls, state, resize);
+  FileWork work = UnderOutputRule(controls, state, folders, resize);
   if (controls.NoEnlarge1) work = PassingOverSmaller(command, controls, std::move(work));
   RunFiles(host, items, jobs, work);
   Finish(host);
@@ -347,9 +352,8 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   const char* prefix = controls.Radio2 >= 0 && controls.Radio2 <= 2 ? kTurnPrefixes[controls.Radio2] : "";
   OutputFolders folders;
   if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, host, state, folders)) return;
-  const FileWork work = UnderOutputRule(controls, state, [&](const std::string& item) {
+  const FileWork work = UnderOutputRule(controls, state, folders, [&](const std::string& item) {
     if (!TurnsFile(item)) return FileOutcome::PassedOver;
-    const OutputFolders::Use folder = folders.For(item);
     RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
     return FileOutcome::Written;
   });
@@ -365,8 +369,7 @@ void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state,
   ShowProgress(host, CountSelected(items));
   OutputFolders folders;
   if (!ApplyOutputRule(controls.Radio1, OutputRow{kJpegQualityPrefix, kCommandSubfolder}, host, state, folders)) return;
-  RunFiles(host, items, jobs, UnderOutputRule(controls, state, Writing([&](const std::string& item) {
-             const OutputFolders::Use folder = folders.For(item);
+  RunFiles(host, items, jobs, UnderOutputRule(controls, state, folders, Writing([&](const std::string& item) {
              ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix);
            })));
   Finish(host);
