@@ -10,7 +10,7 @@
 #include "platform/core/Streams.h"
 #include "platform/jpeg/JpegCodec.h"
 #include "platform/jpeg/Orientation.h"
-#include "platform/jpeg/metadata/JpegMetadata.h"
+#include "platform/metadata/JpegMetadata.h"
 
 namespace velto {
 

@@ -9,7 +9,7 @@ namespace velto {
 void RowSource::SkipRows(int count) {
   if (count <= 0) return;
   constexpr int kScratchRows = 16;
-  const size_t rowBytes = 3 * size_t(std::max(Width(), 0));
+  const size_t rowBytes = size_t(Channels()) * size_t(std::max(Width(), 0));
   const auto scratch = AllocateUninitialized(CheckedAllocationSize(rowBytes, uint64_t(std::min(count, kScratchRows))));
   for (int done = 0; done < count;) {
     const int rows = std::min(kScratchRows, count - done);

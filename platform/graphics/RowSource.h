@@ -17,7 +17,10 @@ class RowSource {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual Order RowOrder() const { return Order::TopDown; }
-  // Writes the next count rows in the source's order, 3 bytes per pixel in blue-green-red order,
+  // Bytes per pixel of the rows: 3 (blue, green, red) or 4 (blue, green, red and a straight,
+  // not premultiplied, alpha).
+  virtual int Channels() const { return 3; }
+  // Writes the next count rows in the source's order, Channels() bytes per pixel,
   // the i-th at rows + i * stride (stride may be negative). Every row is read or skipped once, in
   // order, perhaps on other threads but never on two at once; after a call has thrown, none follows.
   virtual void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) = 0;

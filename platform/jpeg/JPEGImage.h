@@ -13,7 +13,7 @@
 #include "platform/core/Memory.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
-#include "platform/jpeg/metadata/JpegMetadata.h"
+#include "platform/metadata/JpegMetadata.h"
 
 namespace velto {
 

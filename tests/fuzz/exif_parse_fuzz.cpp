@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/jpeg/metadata/ExifParser.h"
-#include "platform/jpeg/metadata/ExifRewriter.h"
-#include "platform/jpeg/metadata/JpegMetadata.h"
+#include "platform/metadata/ExifParser.h"
+#include "platform/metadata/ExifRewriter.h"
+#include "platform/metadata/JpegMetadata.h"
 
 namespace {
 

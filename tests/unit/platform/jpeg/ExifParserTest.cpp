@@ -7,8 +7,8 @@
 #include <set>
 
 #include "ExifTestSupport.h"
-#include "platform/jpeg/metadata/ExifParser.h"
-#include "platform/jpeg/metadata/ExifRewriter.h"
+#include "platform/metadata/ExifParser.h"
+#include "platform/metadata/ExifRewriter.h"
 
 namespace velto::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ExifTestSupport.h"
-#include "platform/jpeg/metadata/ExifParser.h"
-#include "platform/jpeg/metadata/JpegMetadata.h"
+#include "platform/metadata/ExifParser.h"
+#include "platform/metadata/JpegMetadata.h"
 
 namespace velto::test {
 namespace {

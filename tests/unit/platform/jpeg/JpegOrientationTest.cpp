@@ -13,7 +13,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "platform/jpeg/Orientation.h"
-#include "platform/jpeg/metadata/ExifParser.h"
+#include "platform/metadata/ExifParser.h"
 #include "support/Tools.h"
 
 namespace velto::test {

@@ -1,10 +1,11 @@
-#include "platform/jpeg/metadata/JpegMetadata.h"
+#include "platform/metadata/JpegMetadata.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "platform/jpeg/metadata/ExifParser.h"
-#include "platform/jpeg/metadata/ExifRewriter.h"
+#include "platform/metadata/ExifParser.h"
+#include "platform/metadata/ExifRewriter.h"
+#include "platform/metadata/XmpOrientation.h"
 
 namespace velto {
 
@@ -23,34 +24,6 @@ constexpr size_t kIccColourSpaceAt = 16;
 bool StartsWith(std::span<const uint8_t> payload, std::string_view prefix) {
   return payload.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), payload.begin(),
                                                        [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t SkipBlanks(std::string_view text, size_t at) {
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
-  return at;
-}
-
-// Each single-digit tiff:Orientation value, as an attribute (tiff:Orientation="6") or as an
-// element (<tiff:Orientation>6</...>), becomes 1. The packet keeps its length, so nothing else
-// in it moves.
-void SetXmpOrientationToOne(std::vector<uint8_t>& packet) {
-  constexpr std::string_view kName = "tiff:Orientation";
-  const std::string_view text(reinterpret_cast<const char*>(packet.data()), packet.size());
-  for (size_t at = text.find(kName); at != std::string_view::npos; at = text.find(kName, at + 1)) {
-    size_t i = SkipBlanks(text, at + kName.size());
-    char close = '<';
-    if (i < text.size() && text[i] == '=') {
-      i = SkipBlanks(text, i + 1);
-      if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
-      close = text[i];
-    } else if (i >= text.size() || text[i] != '>') {
-      continue;
-    }
-    // text[i] opens the value, text[i + 1] is its digit, text[i + 2] closes it.
-    if (i + 2 < text.size() && IsDigit(text[i + 1]) && text[i + 2] == close) packet[i + 1] = '1';
-  }
 }
 
 // The chunks in their numbered order when they make one whole profile whose data are RGB:

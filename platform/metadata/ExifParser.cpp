@@ -1,4 +1,4 @@
-#include "platform/jpeg/metadata/ExifParser.h"
+#include "platform/metadata/ExifParser.h"
 
 #include <algorithm>
 

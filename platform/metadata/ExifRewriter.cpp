@@ -1,8 +1,8 @@
-#include "platform/jpeg/metadata/ExifRewriter.h"
+#include "platform/metadata/ExifRewriter.h"
 
 #include <algorithm>
 
-#include "platform/jpeg/metadata/ExifParser.h"
+#include "platform/metadata/ExifParser.h"
 
 namespace velto::exif {
 
