@@ -11,6 +11,10 @@ inline constexpr const char* kScanLineRange = "扫描行索引越界";
 inline constexpr const char* kInvalidBitmap = "位图图像无效";
 inline constexpr const char* kUnknownExtension = "未知图像文件扩展名 (.%s)";
 inline constexpr const char* kJpegError = "JPEG 错误 #%d";
+// libpng's own text of what is wrong with a file, or of what failed while writing one.
+inline constexpr const char* kPngError = "PNG 错误：%s";
+inline constexpr const char* kPngTruncated = "PNG 文件不完整";
+inline constexpr const char* kNotPng = "不是 PNG 文件";
 inline constexpr const char* kInvalidInteger = "'%s' 并非有效的整数值";
 inline constexpr const char* kAssignError = "无法将 %s 赋值给 %s";
 inline constexpr const char* kOutOfMemory = "内存不足，无法分配 %d 字节";
