@@ -5,6 +5,7 @@
 #include "app/formats/PictureCodec.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
+#include "platform/png/PngCodec.h"
 
 namespace velto {
 
@@ -32,11 +33,19 @@ PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> e
   return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, &codec};
 }
 
+template <class Reader>
+std::unique_ptr<PictureReader> Open(const std::string& path) {
+  return std::make_unique<Reader>(path);
+}
+
+const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
+
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
       {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality)},
       {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality)},
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
+      CodecFormat("PNG", {".png"}, kPng),
   };
   return table;
 }
