@@ -11,9 +11,11 @@ namespace velto {
 
 namespace {
 
-// Chosen by measurement against ImageMagick's PNG output on photographs and screenshots
-// (docs/performance.md).
-constexpr int kZlibLevel = 6;
+// Chosen by measurement against ImageMagick's PNG output (docs/performance.md): level 7 with every
+// filter tried on each row gives its sizes (within 0.3% on photographs, 2% smaller on a screenshot)
+// in less time than its command; level 6 is a quarter faster but 1-2% larger on photographs, and
+// run-length matching seven times faster but 2-5% larger.
+constexpr int kZlibLevel = 7;
 constexpr int kFilters = PNG_ALL_FILTERS;
 
 int ColorTypeOf(PixelKind kind) {
