@@ -3,10 +3,7 @@
 // inflates to a huge picture streams within a few rows' memory.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <algorithm>
 #include <functional>
 
 #include "PngFixtures.h"
@@ -14,6 +11,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StringUtils.h"
 #include "platform/png/PngCodec.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
 
 namespace velto::test {
@@ -197,14 +195,6 @@ TEST(PngReader, AnInterlacedPictureMustFitItsFile) {
   }
 }
 
-// Bytes of address space the process holds now.
-uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
 // 31 KB of deflated zeros that a 16000 x 16000 picture is: read row by row under an address-space
 // limit a few hundred rows would pass, where the whole picture needs 768 MB.
 TEST(PngReader, StreamsAHugePictureOfZerosRowByRow) {
@@ -218,26 +208,16 @@ TEST(PngReader, StreamsAHugePictureOfZerosRowByRow) {
   ASSERT_LT(std::filesystem::file_size(path), 64u << 10);
 
   std::vector<uint8_t> row(size_t(kSide) * 3, 0xAB);
-  constexpr uint64_t kBudgetBytes = uint64_t(24) << 20;
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = std::min<rlim_t>(old.rlim_max, AddressSpaceInUse() + kBudgetBytes);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-  std::string failure;
   int rowsRead = 0;
   bool allZero = true;
-  try {
+  const std::string failure = testing::RunWithinAddressSpace(uint64_t(24) << 20, [&] {
     PngReader reader(path);
     for (; rowsRead < reader.Height(); ++rowsRead) {
       reader.ReadRows(row.data(), 0, 1);
       allZero = allZero && std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; });
     }
     reader.Finish();
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(rowsRead, int(kSide));
   EXPECT_TRUE(allZero);
