@@ -3,6 +3,7 @@
 // inflates to a huge picture streams within a few rows' memory.
 
 #include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -71,15 +72,17 @@ std::string PngError(const std::string& text) { return Format(msg::kPngError, te
 const std::vector<BrokenCase>& BrokenCases() {
   static const std::vector<BrokenCase> cases = {
       {"Empty", [](const ValidFile&) { return std::string(); }, FailsIn::Opening, msg::kNotPng},
-      {"AGif", [](const ValidFile&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 14); }, FailsIn::Opening, msg::kNotPng},
+      {"AGif", [](const ValidFile&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 14); }, FailsIn::Opening,
+       msg::kNotPng},
       {"SignatureOnly", [](const ValidFile& f) { return f.bytes.substr(0, 8); }, FailsIn::Opening, msg::kPngTruncated},
       {"CutInIhdr", [](const ValidFile& f) { return f.bytes.substr(0, 20); }, FailsIn::Opening, msg::kPngTruncated},
-      {"CutInIdat", [](const ValidFile& f) { return f.bytes.substr(0, f.idatAt + 30); }, FailsIn::Rows, msg::kPngTruncated},
+      {"CutInIdat", [](const ValidFile& f) { return f.bytes.substr(0, f.idatAt + 30); }, FailsIn::Rows,
+       msg::kPngTruncated},
       {"NoIend", [](const ValidFile& f) { return f.bytes.substr(0, f.iendAt); }, FailsIn::Finish, msg::kPngTruncated},
       {"IdatCrc", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.textAt - 1); }, FailsIn::Rows,
        PngError("IDAT: CRC error")},
-      {"TextCrcAfterPixels", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.iendAt - 1); },
-       FailsIn::Finish, PngError("tEXt: CRC error")},
+      {"TextCrcAfterPixels", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.iendAt - 1); }, FailsIn::Finish,
+       PngError("tEXt: CRC error")},
       {"BadColourType", [](const ValidFile& f) { return PngHead(13, 11, 8, 5, false) + f.bytes.substr(f.idatAt); },
        FailsIn::Opening, PngError("Invalid IHDR data")},
       {"BrokenDeflateData",
@@ -141,13 +144,13 @@ TEST(PngReader, RefusesADeclaredSizeBeyondTheCeilingAtOnce) {
     int colorType;
     long long bytes;
   };
-  for (const Case& c : {Case{100000, 100000, 2, 30000000000LL}, Case{20000, 20000, 6, 1600000000LL},
-                        Case{70000, 1, 0, 210000LL}}) {
+  for (const Case& c :
+       {Case{100000, 100000, 2, 30000000000LL}, Case{20000, 20000, 6, 1600000000LL}, Case{70000, 1, 0, 210000LL}}) {
     SCOPED_TRACE(c.width);
     TempDir dir;
     const std::string path = dir.File("huge.png");
-    WriteBytes(path, PngHead(c.width, c.height, 8, c.colorType, false) + Chunk("IDAT", Deflate(std::string(1000, '\0'))) +
-                         Chunk("IEND", ""));
+    WriteBytes(path, PngHead(c.width, c.height, 8, c.colorType, false) +
+                         Chunk("IDAT", Deflate(std::string(1000, '\0'))) + Chunk("IEND", ""));
     try {
       PngReader reader(path);
       ADD_FAILURE() << "opened";

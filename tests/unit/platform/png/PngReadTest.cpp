@@ -73,7 +73,8 @@ PngFixture FixtureFor(const ReadCase& c, bool interlaced) {
   fixture.bitDepth = c.bitDepth;
   fixture.interlaced = interlaced;
   const int entries = c.colorType == 3 ? std::min(1 << c.bitDepth, 200) : 0;
-  for (int i = 0; i < entries; ++i) fixture.palette.insert(fixture.palette.end(), {uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 37)});
+  for (int i = 0; i < entries; ++i)
+    fixture.palette.insert(fixture.palette.end(), {uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 37)});
   // A tRNS chunk shorter than the palette: the colours after it are opaque.
   for (int i = 0; i < entries / 2; ++i) {
     if (c.transparency == Transparency::PaletteAlpha) fixture.paletteAlpha.push_back(uint8_t(i * 29));
@@ -82,7 +83,8 @@ PngFixture FixtureFor(const ReadCase& c, bool interlaced) {
   fixture.sample = [c, entries](int x, int y, int channel) { return Sample(c, entries, x, y, channel); };
   // The colour of pixel (1, 0), which some others share at low bit depths.
   if (c.transparency == Transparency::Colour)
-    for (int channel = 0; channel < SamplesOf(c.colorType); ++channel) fixture.transparent.push_back(fixture.sample(1, 0, channel));
+    for (int channel = 0; channel < SamplesOf(c.colorType); ++channel)
+      fixture.transparent.push_back(fixture.sample(1, 0, channel));
   return fixture;
 }
 
@@ -92,7 +94,8 @@ std::vector<uint8_t> ExpectedRows(const ReadCase& c, const PngFixture& fixture) 
   for (int y = 0; y < fixture.height; ++y) {
     for (int x = 0; x < fixture.width; ++x) {
       std::vector<unsigned> samples;
-      for (int channel = 0; channel < SamplesOf(c.colorType); ++channel) samples.push_back(fixture.sample(x, y, channel));
+      for (int channel = 0; channel < SamplesOf(c.colorType); ++channel)
+        samples.push_back(fixture.sample(x, y, channel));
       uint8_t r, g, b, a = 255;
       if (c.colorType == 3) {
         const unsigned index = samples[0];
@@ -105,7 +108,8 @@ std::vector<uint8_t> ExpectedRows(const ReadCase& c, const PngFixture& fixture) 
         r = To8Bits(samples[0], c.bitDepth), g = To8Bits(samples[1], c.bitDepth), b = To8Bits(samples[2], c.bitDepth);
         if (c.colorType == 6) a = To8Bits(samples[3], c.bitDepth);
       }
-      if (!fixture.transparent.empty() && std::equal(samples.begin(), samples.end(), fixture.transparent.begin())) a = 0;
+      if (!fixture.transparent.empty() && std::equal(samples.begin(), samples.end(), fixture.transparent.begin()))
+        a = 0;
       rows.insert(rows.end(), {b, g, r});
       if (HasAlpha(c.kind)) rows.push_back(a);
     }
