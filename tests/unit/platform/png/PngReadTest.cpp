@@ -213,6 +213,28 @@ TEST(PngReader, FinishReadsTheRowsLeftAndTheEnd) {
   }
 }
 
+// An animated PNG: the reader gives the default picture (the IDAT) and passes over the frames
+// after it.
+TEST(PngReader, ReadsTheFirstPictureOfAnAnimation) {
+  const auto bigEndian = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const auto frameControl = [&](uint32_t sequence) {
+    return Chunk("fcTL", bigEndian(sequence) + bigEndian(2) + bigEndian(1) + bigEndian(0) + bigEndian(0) +
+                             std::string("\0\1\0\x0a\0\0", 6));
+  };
+  const std::string red = Deflate(std::string("\0\xff\0\0\xff\0\0", 7)),
+                    blue = Deflate(std::string("\0\0\0\xff\0\0\xff", 7));
+  TempDir dir;
+  const std::string path = dir.File("a.png");
+  WriteBytes(path, PngHead(2, 1, 8, 2, false) + Chunk("acTL", bigEndian(2) + bigEndian(0)) + frameControl(0) +
+                       Chunk("IDAT", red) + frameControl(1) + Chunk("fdAT", bigEndian(2) + blue) + Chunk("IEND", ""));
+  PngReader reader(path);
+  EXPECT_EQ(reader.Info().frames, 1);
+  std::vector<uint8_t> row(6);
+  reader.ReadRows(row.data(), 0, 1);
+  reader.Finish();
+  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 255, 0, 0, 255}));
+}
+
 fs::path PngCorpusDir() { return fs::path(VELTO_CORPORA_DIR) / "png"; }
 
 // Real files from Debian packages: an interlaced RGBA test picture carrying most ancillary chunk
