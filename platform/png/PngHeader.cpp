@@ -20,11 +20,16 @@ bool PaletteHasAlpha(png_structp png, png_infop info) {
 PixelKind KindOf(png_structp png, png_infop info) {
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   switch (png_get_color_type(png, info)) {
-    case PNG_COLOR_TYPE_GRAY: return transparency ? PixelKind::GreyAlpha : PixelKind::Grey;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return PixelKind::GreyAlpha;
-    case PNG_COLOR_TYPE_PALETTE: return PaletteHasAlpha(png, info) ? PixelKind::Rgba : PixelKind::Rgb;
-    case PNG_COLOR_TYPE_RGB: return transparency ? PixelKind::Rgba : PixelKind::Rgb;
-    default: return PixelKind::Rgba;
+    case PNG_COLOR_TYPE_GRAY:
+      return transparency ? PixelKind::GreyAlpha : PixelKind::Grey;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return PixelKind::GreyAlpha;
+    case PNG_COLOR_TYPE_PALETTE:
+      return PaletteHasAlpha(png, info) ? PixelKind::Rgba : PixelKind::Rgb;
+    case PNG_COLOR_TYPE_RGB:
+      return transparency ? PixelKind::Rgba : PixelKind::Rgb;
+    default:
+      return PixelKind::Rgba;
   }
 }
 

@@ -43,7 +43,7 @@ constexpr uint64_t kMaxInflation = 1032;
 void CheckWholePicture(png_structp png, png_infop info, uint64_t fileBytes, uint64_t outputChannels) {
   const uint64_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   const uint64_t bitsPerPixel = uint64_t(png_get_channels(png, info)) * png_get_bit_depth(png, info);
-  const uint64_t pixels = width * height;  // at most kMaxPicturePixels
+  const uint64_t pixels = width * height;                                    // at most kMaxPicturePixels
   const uint64_t dataBytes = ((width * bitsPerPixel + 7) / 8 + 1) * height;  // a filter byte a row
   if (pixels > kPixelsTakenAsDeclared &&
       (pixels > kMaxPixelsPerFileByte * fileBytes || dataBytes > kMaxInflation * fileBytes))
@@ -113,8 +113,8 @@ struct PngReader::State {
   png::ReadStruct reader;
   PictureInfo info;
   bool interlaced = false;
-  int nextRow = 0;   // the next row ReadRows hands out
-  ByteBlock whole;   // an interlaced picture, decoded when its first row is asked for
+  int nextRow = 0;  // the next row ReadRows hands out
+  ByteBlock whole;  // an interlaced picture, decoded when its first row is asked for
   bool finished = false;
   PictureMetadata metadata;
 

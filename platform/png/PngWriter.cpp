@@ -11,27 +11,37 @@ namespace velto {
 
 namespace {
 
-// Chosen by measurement against ImageMagick's PNG output on photographs and screenshots
-// (docs/performance.md).
-constexpr int kZlibLevel = 6;
+// Chosen by measurement against ImageMagick's PNG output (docs/performance.md): level 7 with every
+// filter tried on each row gives its sizes (within 0.3% on photographs, 2% smaller on a screenshot)
+// in less time than its command; level 6 is a quarter faster but 1-2% larger on photographs, and
+// run-length matching seven times faster but 2-5% larger.
+constexpr int kZlibLevel = 7;
 constexpr int kFilters = PNG_ALL_FILTERS;
 
 int ColorTypeOf(PixelKind kind) {
   switch (kind) {
-    case PixelKind::Grey: return PNG_COLOR_TYPE_GRAY;
-    case PixelKind::GreyAlpha: return PNG_COLOR_TYPE_GRAY_ALPHA;
-    case PixelKind::Rgb: return PNG_COLOR_TYPE_RGB;
-    case PixelKind::Rgba: return PNG_COLOR_TYPE_RGB_ALPHA;
+    case PixelKind::Grey:
+      return PNG_COLOR_TYPE_GRAY;
+    case PixelKind::GreyAlpha:
+      return PNG_COLOR_TYPE_GRAY_ALPHA;
+    case PixelKind::Rgb:
+      return PNG_COLOR_TYPE_RGB;
+    case PixelKind::Rgba:
+      return PNG_COLOR_TYPE_RGB_ALPHA;
   }
   return PNG_COLOR_TYPE_RGB;
 }
 
 int ChannelsOf(PixelKind kind) {
   switch (kind) {
-    case PixelKind::Grey: return 1;
-    case PixelKind::GreyAlpha: return 2;
-    case PixelKind::Rgb: return 3;
-    case PixelKind::Rgba: return 4;
+    case PixelKind::Grey:
+      return 1;
+    case PixelKind::GreyAlpha:
+      return 2;
+    case PixelKind::Rgb:
+      return 3;
+    case PixelKind::Rgba:
+      return 4;
   }
   return 3;
 }
@@ -43,7 +53,9 @@ void PackRow(const uint8_t* from, int inChannels, PixelKind kind, uint8_t* to, i
   for (int x = 0; x < width; ++x) {
     const uint8_t* pixel = from + inChannels * x;
     switch (kind) {
-      case PixelKind::Grey: to[x] = pixel[1]; break;
+      case PixelKind::Grey:
+        to[x] = pixel[1];
+        break;
       case PixelKind::GreyAlpha:
         to[2 * x] = pixel[1];
         to[2 * x + 1] = alphaAt(x);
@@ -79,7 +91,8 @@ bool Encode(png_structp png, png_infop info, const Plan& plan) {
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters);
   const PictureMetadata& metadata = *plan.metadata;
   if (!metadata.exif.empty())
-    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()), const_cast<png_bytep>(metadata.exif.data()));
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
+                   const_cast<png_bytep>(metadata.exif.data()));
   if (!metadata.icc.empty()) {
     // A profile libpng refuses (broken, or for another colour space) is only warned about and left
     // out: the picture is still written.

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +9,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "resample/StretchPaths.h"
 #include "resample/resample.h"
+#include "support/AddressSpaceLimit.h"
 #include "tests/unit/resample/ResampleTestSupport.h"
 
 // The fast path against the reference, byte for byte, on random pictures whose sizes leave
@@ -126,14 +123,6 @@ TEST(RowSourceStretch, SameBytesWithAndWithoutTheForcedReference) {
   EXPECT_EQ(Differences(results[1], Bytes(*whole)), "");
 }
 
-// Bytes of address space the process holds now.
-uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
 // The strips a made source is read into are as many as the picture has, not a fixed ring of
 // eight: a short, wide picture (97 rows, four strips) is resampled within an address-space
 // limit that eight strips' worth of rows would pass.
@@ -149,18 +138,8 @@ TEST(RowSourceStretch, ShortWidePictureTakesNoMoreStripsThanItHas) {
   auto dst = MakeTarget(kWidth / 2, 1);
   BitmapRows rows(*src);
   const StretchOptions fast{StretchPath::Fast, testing::AvailableLevels().back(), 2};
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = std::min<rlim_t>(old.rlim_max, AddressSpaceInUse() + kBudgetBytes);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-  std::string failure;
-  try {
-    StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, fast);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  const std::string failure =
+      testing::RunWithinAddressSpace(kBudgetBytes, [&] { StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, fast); });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(rows.RowsRead(), kHeight);
 }

@@ -18,9 +18,7 @@ void AppendToVector(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
-std::string BigEndian(uint32_t value) {
-  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
+std::string BigEndian(uint32_t value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
 
 // Row y packed as the file stores it: samples of bitDepth bits, the first in the high bits of a
 // byte, 16-bit ones big-endian.
@@ -55,12 +53,14 @@ bool Encode(png_structp png, png_infop info, const PngFixture& fixture, std::vec
                fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!fixture.palette.empty())
-    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(fixture.palette.data()), int(fixture.palette.size() / 3));
+    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(fixture.palette.data()),
+                 int(fixture.palette.size() / 3));
   if (!fixture.paletteAlpha.empty())
     png_set_tRNS(png, info, fixture.paletteAlpha.data(), int(fixture.paletteAlpha.size()), nullptr);
   if (!fixture.transparent.empty()) {
     png_color_16 colour{};
-    if (fixture.transparent.size() == 1) colour.gray = png_uint_16(fixture.transparent[0]);
+    if (fixture.transparent.size() == 1)
+      colour.gray = png_uint_16(fixture.transparent[0]);
     else {
       colour.red = png_uint_16(fixture.transparent[0]);
       colour.green = png_uint_16(fixture.transparent[1]);
@@ -86,10 +86,14 @@ bool Encode(png_structp png, png_infop info, const PngFixture& fixture, std::vec
 
 int SamplesOf(int colorType) {
   switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -116,8 +120,8 @@ std::string Chunk(const std::string& type, const std::string& data) {
 }
 
 std::string PngHead(uint32_t width, uint32_t height, int bitDepth, int colorType, bool interlaced) {
-  const std::string ihdr = BigEndian(width) + BigEndian(height) + char(bitDepth) + char(colorType) + '\0' + '\0' +
-                           char(interlaced ? 1 : 0);
+  const std::string ihdr =
+      BigEndian(width) + BigEndian(height) + char(bitDepth) + char(colorType) + '\0' + '\0' + char(interlaced ? 1 : 0);
   return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr);
 }
 

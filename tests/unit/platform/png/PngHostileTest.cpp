@@ -3,10 +3,8 @@
 // inflates to a huge picture streams within a few rows' memory.
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <functional>
 
 #include "PngFixtures.h"
@@ -14,6 +12,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StringUtils.h"
 #include "platform/png/PngCodec.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
 
 namespace velto::test {
@@ -73,15 +72,17 @@ std::string PngError(const std::string& text) { return Format(msg::kPngError, te
 const std::vector<BrokenCase>& BrokenCases() {
   static const std::vector<BrokenCase> cases = {
       {"Empty", [](const ValidFile&) { return std::string(); }, FailsIn::Opening, msg::kNotPng},
-      {"AGif", [](const ValidFile&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 14); }, FailsIn::Opening, msg::kNotPng},
+      {"AGif", [](const ValidFile&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 14); }, FailsIn::Opening,
+       msg::kNotPng},
       {"SignatureOnly", [](const ValidFile& f) { return f.bytes.substr(0, 8); }, FailsIn::Opening, msg::kPngTruncated},
       {"CutInIhdr", [](const ValidFile& f) { return f.bytes.substr(0, 20); }, FailsIn::Opening, msg::kPngTruncated},
-      {"CutInIdat", [](const ValidFile& f) { return f.bytes.substr(0, f.idatAt + 30); }, FailsIn::Rows, msg::kPngTruncated},
+      {"CutInIdat", [](const ValidFile& f) { return f.bytes.substr(0, f.idatAt + 30); }, FailsIn::Rows,
+       msg::kPngTruncated},
       {"NoIend", [](const ValidFile& f) { return f.bytes.substr(0, f.iendAt); }, FailsIn::Finish, msg::kPngTruncated},
       {"IdatCrc", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.textAt - 1); }, FailsIn::Rows,
        PngError("IDAT: CRC error")},
-      {"TextCrcAfterPixels", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.iendAt - 1); },
-       FailsIn::Finish, PngError("tEXt: CRC error")},
+      {"TextCrcAfterPixels", [](const ValidFile& f) { return WithByteFlipped(f.bytes, f.iendAt - 1); }, FailsIn::Finish,
+       PngError("tEXt: CRC error")},
       {"BadColourType", [](const ValidFile& f) { return PngHead(13, 11, 8, 5, false) + f.bytes.substr(f.idatAt); },
        FailsIn::Opening, PngError("Invalid IHDR data")},
       {"BrokenDeflateData",
@@ -143,13 +144,13 @@ TEST(PngReader, RefusesADeclaredSizeBeyondTheCeilingAtOnce) {
     int colorType;
     long long bytes;
   };
-  for (const Case& c : {Case{100000, 100000, 2, 30000000000LL}, Case{20000, 20000, 6, 1600000000LL},
-                        Case{70000, 1, 0, 210000LL}}) {
+  for (const Case& c :
+       {Case{100000, 100000, 2, 30000000000LL}, Case{20000, 20000, 6, 1600000000LL}, Case{70000, 1, 0, 210000LL}}) {
     SCOPED_TRACE(c.width);
     TempDir dir;
     const std::string path = dir.File("huge.png");
-    WriteBytes(path, PngHead(c.width, c.height, 8, c.colorType, false) + Chunk("IDAT", Deflate(std::string(1000, '\0'))) +
-                         Chunk("IEND", ""));
+    WriteBytes(path, PngHead(c.width, c.height, 8, c.colorType, false) +
+                         Chunk("IDAT", Deflate(std::string(1000, '\0'))) + Chunk("IEND", ""));
     try {
       PngReader reader(path);
       ADD_FAILURE() << "opened";
@@ -197,14 +198,6 @@ TEST(PngReader, AnInterlacedPictureMustFitItsFile) {
   }
 }
 
-// Bytes of address space the process holds now.
-uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
 // 31 KB of deflated zeros that a 16000 x 16000 picture is: read row by row under an address-space
 // limit a few hundred rows would pass, where the whole picture needs 768 MB.
 TEST(PngReader, StreamsAHugePictureOfZerosRowByRow) {
@@ -218,26 +211,16 @@ TEST(PngReader, StreamsAHugePictureOfZerosRowByRow) {
   ASSERT_LT(std::filesystem::file_size(path), 64u << 10);
 
   std::vector<uint8_t> row(size_t(kSide) * 3, 0xAB);
-  constexpr uint64_t kBudgetBytes = uint64_t(24) << 20;
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = std::min<rlim_t>(old.rlim_max, AddressSpaceInUse() + kBudgetBytes);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-  std::string failure;
   int rowsRead = 0;
   bool allZero = true;
-  try {
+  const std::string failure = testing::RunWithinAddressSpace(uint64_t(24) << 20, [&] {
     PngReader reader(path);
     for (; rowsRead < reader.Height(); ++rowsRead) {
       reader.ReadRows(row.data(), 0, 1);
       allZero = allZero && std::all_of(row.begin(), row.end(), [](uint8_t v) { return v == 0; });
     }
     reader.Finish();
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(rowsRead, int(kSide));
   EXPECT_TRUE(allZero);

@@ -73,7 +73,8 @@ PngFixture FixtureFor(const ReadCase& c, bool interlaced) {
   fixture.bitDepth = c.bitDepth;
   fixture.interlaced = interlaced;
   const int entries = c.colorType == 3 ? std::min(1 << c.bitDepth, 200) : 0;
-  for (int i = 0; i < entries; ++i) fixture.palette.insert(fixture.palette.end(), {uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 37)});
+  for (int i = 0; i < entries; ++i)
+    fixture.palette.insert(fixture.palette.end(), {uint8_t(i * 5), uint8_t(255 - i), uint8_t(i * 37)});
   // A tRNS chunk shorter than the palette: the colours after it are opaque.
   for (int i = 0; i < entries / 2; ++i) {
     if (c.transparency == Transparency::PaletteAlpha) fixture.paletteAlpha.push_back(uint8_t(i * 29));
@@ -82,7 +83,8 @@ PngFixture FixtureFor(const ReadCase& c, bool interlaced) {
   fixture.sample = [c, entries](int x, int y, int channel) { return Sample(c, entries, x, y, channel); };
   // The colour of pixel (1, 0), which some others share at low bit depths.
   if (c.transparency == Transparency::Colour)
-    for (int channel = 0; channel < SamplesOf(c.colorType); ++channel) fixture.transparent.push_back(fixture.sample(1, 0, channel));
+    for (int channel = 0; channel < SamplesOf(c.colorType); ++channel)
+      fixture.transparent.push_back(fixture.sample(1, 0, channel));
   return fixture;
 }
 
@@ -92,7 +94,8 @@ std::vector<uint8_t> ExpectedRows(const ReadCase& c, const PngFixture& fixture) 
   for (int y = 0; y < fixture.height; ++y) {
     for (int x = 0; x < fixture.width; ++x) {
       std::vector<unsigned> samples;
-      for (int channel = 0; channel < SamplesOf(c.colorType); ++channel) samples.push_back(fixture.sample(x, y, channel));
+      for (int channel = 0; channel < SamplesOf(c.colorType); ++channel)
+        samples.push_back(fixture.sample(x, y, channel));
       uint8_t r, g, b, a = 255;
       if (c.colorType == 3) {
         const unsigned index = samples[0];
@@ -105,7 +108,8 @@ std::vector<uint8_t> ExpectedRows(const ReadCase& c, const PngFixture& fixture) 
         r = To8Bits(samples[0], c.bitDepth), g = To8Bits(samples[1], c.bitDepth), b = To8Bits(samples[2], c.bitDepth);
         if (c.colorType == 6) a = To8Bits(samples[3], c.bitDepth);
       }
-      if (!fixture.transparent.empty() && std::equal(samples.begin(), samples.end(), fixture.transparent.begin())) a = 0;
+      if (!fixture.transparent.empty() && std::equal(samples.begin(), samples.end(), fixture.transparent.begin()))
+        a = 0;
       rows.insert(rows.end(), {b, g, r});
       if (HasAlpha(c.kind)) rows.push_back(a);
     }
@@ -207,6 +211,28 @@ TEST(PngReader, FinishReadsTheRowsLeftAndTheEnd) {
     reader.ReadRows(row.data(), 0, 1);
     EXPECT_EQ(std::string(reader.Finish().xmp.begin(), reader.Finish().xmp.end()), "<packet/>");
   }
+}
+
+// An animated PNG: the reader gives the default picture (the IDAT) and passes over the frames
+// after it.
+TEST(PngReader, ReadsTheFirstPictureOfAnAnimation) {
+  const auto bigEndian = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const auto frameControl = [&](uint32_t sequence) {
+    return Chunk("fcTL", bigEndian(sequence) + bigEndian(2) + bigEndian(1) + bigEndian(0) + bigEndian(0) +
+                             std::string("\0\1\0\x0a\0\0", 6));
+  };
+  const std::string red = Deflate(std::string("\0\xff\0\0\xff\0\0", 7)),
+                    blue = Deflate(std::string("\0\0\0\xff\0\0\xff", 7));
+  TempDir dir;
+  const std::string path = dir.File("a.png");
+  WriteBytes(path, PngHead(2, 1, 8, 2, false) + Chunk("acTL", bigEndian(2) + bigEndian(0)) + frameControl(0) +
+                       Chunk("IDAT", red) + frameControl(1) + Chunk("fdAT", bigEndian(2) + blue) + Chunk("IEND", ""));
+  PngReader reader(path);
+  EXPECT_EQ(reader.Info().frames, 1);
+  std::vector<uint8_t> row(6);
+  reader.ReadRows(row.data(), 0, 1);
+  reader.Finish();
+  EXPECT_EQ(row, (std::vector<uint8_t>{0, 0, 255, 0, 0, 255}));
 }
 
 fs::path PngCorpusDir() { return fs::path(VELTO_CORPORA_DIR) / "png"; }

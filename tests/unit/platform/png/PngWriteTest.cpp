@@ -68,8 +68,8 @@ TEST(WritePng, WritesEachKindFromEitherPixelFormat) {
     PixelKind kind;
     int colorType;  // in the file's IHDR
   };
-  for (const Case& c : {Case{PixelKind::Grey, 0}, Case{PixelKind::GreyAlpha, 4}, Case{PixelKind::Rgb, 2},
-                        Case{PixelKind::Rgba, 6}}) {
+  for (const Case& c :
+       {Case{PixelKind::Grey, 0}, Case{PixelKind::GreyAlpha, 4}, Case{PixelKind::Rgb, 2}, Case{PixelKind::Rgba, 6}}) {
     for (DibFormat format : {DibFormat::Bgr24, DibFormat::Bgra32}) {
       SCOPED_TRACE(std::to_string(c.colorType) + (format == DibFormat::Bgra32 ? " from 32 bits" : " from 24 bits"));
       const bool grey = c.kind == PixelKind::Grey || c.kind == PixelKind::GreyAlpha;
@@ -89,8 +89,8 @@ TEST(WritePng, WritesEachKindFromEitherPixelFormat) {
       const std::vector<uint8_t> expected = ExpectedRows(pixels, c.kind);
       EXPECT_EQ(ReadRowsOf(path, info), expected);
       EXPECT_EQ(info.kind, c.kind);
-      const testing::ToolResult decoded = testing::RunTool(
-          "convert " + testing::ShellQuoted(path) + " -depth 8 " + (HasAlpha(c.kind) ? "bgra:-" : "bgr:-"));
+      const testing::ToolResult decoded = testing::RunTool("convert " + testing::ShellQuoted(path) + " -depth 8 " +
+                                                           (HasAlpha(c.kind) ? "bgra:-" : "bgr:-"));
       EXPECT_EQ(decoded.output, std::string(expected.begin(), expected.end()));
     }
   }
