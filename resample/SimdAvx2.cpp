@@ -28,6 +28,13 @@ struct VecAvx2 {
   }
   static VecAvx2 Load(const float* p) { return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)}; }
   static VecAvx2 LoadBytes(const uint8_t* p) { return {BytesToFloats(p), BytesToFloats(p + 8)}; }
+  void Store(float* p) const {
+    _mm256_storeu_ps(p, lo);
+    _mm256_storeu_ps(p + 8, hi);
+  }
+  // Four pixels' blue, green, red, alpha as they enter the sums of pixels with alpha
+  // (PremultipliedPixel.h): q = alpha * kAlphaFraction, then the colours times q and q itself.
+  static VecAvx2 Premultiplied(VecAvx2 bytes) { return {PremultipliedPair(bytes.lo), PremultipliedPair(bytes.hi)}; }
   friend VecAvx2 operator+(VecAvx2 a, VecAvx2 b) { return {_mm256_add_ps(a.lo, b.lo), _mm256_add_ps(a.hi, b.hi)}; }
   friend VecAvx2 operator*(VecAvx2 a, VecAvx2 b) { return {_mm256_mul_ps(a.lo, b.lo), _mm256_mul_ps(a.hi, b.hi)}; }
 
@@ -51,6 +58,11 @@ struct VecAvx2 {
  private:
   static __m256 BytesToFloats(const uint8_t* p) {
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+  }
+
+  static __m256 PremultipliedPair(__m256 bytes) {
+    const __m256 q = _mm256_mul_ps(_mm256_shuffle_ps(bytes, bytes, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_set1_ps(kAlphaFraction));
+    return _mm256_blend_ps(_mm256_mul_ps(bytes, q), q, 0x88);
   }
 
   // Half of StoreBytes: the 8 lanes of v as shorts, and which of them are doubtful.

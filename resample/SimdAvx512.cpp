@@ -29,6 +29,13 @@ struct VecAvx512 {
   static VecAvx512 LoadBytes(const uint8_t* p) {
     return {_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))};
   }
+  void Store(float* p) const { _mm512_storeu_ps(p, v); }
+  // Four pixels' blue, green, red, alpha as they enter the sums of pixels with alpha
+  // (PremultipliedPixel.h): q = alpha * kAlphaFraction, then the colours times q and q itself.
+  static VecAvx512 Premultiplied(VecAvx512 bytes) {
+    const __m512 q = _mm512_mul_ps(_mm512_shuffle_ps(bytes.v, bytes.v, _MM_SHUFFLE(3, 3, 3, 3)), _mm512_set1_ps(kAlphaFraction));
+    return {_mm512_mask_blend_ps(0x8888, _mm512_mul_ps(bytes.v, q), q)};
+  }
   friend VecAvx512 operator+(VecAvx512 a, VecAvx512 b) { return {_mm512_add_ps(a.v, b.v)}; }
   friend VecAvx512 operator*(VecAvx512 a, VecAvx512 b) { return {_mm512_mul_ps(a.v, b.v)}; }
 

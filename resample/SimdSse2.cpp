@@ -26,6 +26,14 @@ struct VecSse2 {
     const __m128i bytes = _mm_cvtsi32_si128(word);
     return {_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero))};
   }
+  void Store(float* p) const { _mm_storeu_ps(p, v); }
+  // One pixel's blue, green, red, alpha as they enter the sums of pixels with alpha
+  // (PremultipliedPixel.h): q = alpha * kAlphaFraction, then the colours times q and q itself.
+  static VecSse2 Premultiplied(VecSse2 bytes) {
+    const __m128 q = _mm_mul_ps(_mm_shuffle_ps(bytes.v, bytes.v, _MM_SHUFFLE(3, 3, 3, 3)), _mm_set1_ps(kAlphaFraction));
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    return {_mm_or_ps(_mm_and_ps(alphaLane, q), _mm_andnot_ps(alphaLane, _mm_mul_ps(bytes.v, q)))};
+  }
   friend VecSse2 operator+(VecSse2 a, VecSse2 b) { return {_mm_add_ps(a.v, b.v)}; }
   friend VecSse2 operator*(VecSse2 a, VecSse2 b) { return {_mm_mul_ps(a.v, b.v)}; }
 

@@ -189,13 +189,13 @@ TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
     SCOPED_TRACE(passes.name);
     std::vector<float> scratch(3 * kPixels * size_t(passes.lanes));
     std::vector<uint8_t> gotHorizontal(kRows * 3 * size_t(kLists));
-    passes.horizontal({src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
-                       columns.trusted.data(), spans.data(), kSpanTargets, kLists, scratch.data(), gotHorizontal.data(),
+    passes.horizontal({3, src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
+                       columns.trusted.data(), nullptr, spans.data(), kSpanTargets, kLists, scratch.data(), gotHorizontal.data(),
                        3 * size_t(kLists)});
     EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
 
     std::vector<uint8_t> gotVertical(kLists * size_t(kRowBytes));
-    passes.vertical({work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), 0, kLists, 0,
+    passes.vertical({3, work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), nullptr, 0, kLists, 0,
                      kRowBytes, gotVertical.data(), kRowBytes});
     EXPECT_EQ(Differences(gotVertical, wantVertical), "");
   }
