@@ -51,26 +51,5 @@ inline uint8_t ColourByte(float premultipliedSum, float gain) {
   return NearestByte(ClampToBytes(premultipliedSum * gain));
 }
 
-// How close to a whole number a colour byte's value (sum * gain, clamped) must lie for a float
-// sum of p to give the defined byte, given the list's trusted distance (TrustedDistance.h). With
-// gain 1 that is the trusted distance itself. Otherwise the float and the defined sum of p differ
-// by E < 1/2 - trusted, their products by gain * E, and each product is rounded once, by at most
-// 2^-24 of a value below 257 (a clamped one more is still clear of the half-way point): so the
-// distance is 1/2 - gain * (1/2 - trusted) less 2^-14, a little less for the rounding of this
-// very expression. At most 0 when nothing can be trusted.
-inline float TrustedColourDistance(float trusted, float gain) {
-  if (gain == 1.0f) return trusted;
-  return 0.5f - (gain * (0.5f - trusted) * (1.0f + 0x1p-20f) + 0x1p-14f);
-}
-
-// The colour byte of a float sum and whether it must be taken from the defined sum instead.
-inline uint8_t TrustedColourByte(float premultipliedSum, float gain, float trustedDistance, bool& doubtful) {
-  const float clamped = ClampToBytes(premultipliedSum * gain);
-  const uint8_t byte = NearestByte(clamped);
-  const float distance = clamped - float(byte);
-  doubtful = !((distance < 0.0f ? -distance : distance) < trustedDistance);
-  return byte;
-}
-
 }  // namespace
 }  // namespace velto

@@ -32,11 +32,24 @@ struct VecAvx2 {
     _mm256_storeu_ps(p, lo);
     _mm256_storeu_ps(p + 8, hi);
   }
-  // Four pixels' blue, green, red, alpha as they enter the sums of pixels with alpha
-  // (PremultipliedPixel.h): q = alpha * kAlphaFraction, then the colours times q and q itself.
-  static VecAvx2 Premultiplied(VecAvx2 bytes) { return {PremultipliedPair(bytes.lo), PremultipliedPair(bytes.hi)}; }
+  static VecAvx2 Max(VecAvx2 a, VecAvx2 b) { return {_mm256_max_ps(a.lo, b.lo), _mm256_max_ps(a.hi, b.hi)}; }
+  // a > b ? x : y, lane by lane (y where either is NaN).
+  static VecAvx2 SelectGreater(VecAvx2 a, VecAvx2 b, VecAvx2 x, VecAvx2 y) {
+    return {_mm256_blendv_ps(y.lo, x.lo, _mm256_cmp_ps(a.lo, b.lo, _CMP_GT_OQ)),
+            _mm256_blendv_ps(y.hi, x.hi, _mm256_cmp_ps(a.hi, b.hi, _CMP_GT_OQ))};
+  }
+  // Lanes in groups of four, a pixel's blue, green, red, alpha: each lane takes its pixel's alpha.
+  static VecAvx2 SpreadAlpha(VecAvx2 a) {
+    return {_mm256_shuffle_ps(a.lo, a.lo, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_shuffle_ps(a.hi, a.hi, _MM_SHUFFLE(3, 3, 3, 3))};
+  }
+  // The colour lanes of colours and the alpha lanes of alphas.
+  static VecAvx2 WithAlpha(VecAvx2 colours, VecAvx2 alphas) {
+    return {_mm256_blend_ps(colours.lo, alphas.lo, 0x88), _mm256_blend_ps(colours.hi, alphas.hi, 0x88)};
+  }
   friend VecAvx2 operator+(VecAvx2 a, VecAvx2 b) { return {_mm256_add_ps(a.lo, b.lo), _mm256_add_ps(a.hi, b.hi)}; }
+  friend VecAvx2 operator-(VecAvx2 a, VecAvx2 b) { return {_mm256_sub_ps(a.lo, b.lo), _mm256_sub_ps(a.hi, b.hi)}; }
   friend VecAvx2 operator*(VecAvx2 a, VecAvx2 b) { return {_mm256_mul_ps(a.lo, b.lo), _mm256_mul_ps(a.hi, b.hi)}; }
+  friend VecAvx2 operator/(VecAvx2 a, VecAvx2 b) { return {_mm256_div_ps(a.lo, b.lo), _mm256_div_ps(a.hi, b.hi)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
   // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped
@@ -58,11 +71,6 @@ struct VecAvx2 {
  private:
   static __m256 BytesToFloats(const uint8_t* p) {
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
-  }
-
-  static __m256 PremultipliedPair(__m256 bytes) {
-    const __m256 q = _mm256_mul_ps(_mm256_shuffle_ps(bytes, bytes, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_set1_ps(kAlphaFraction));
-    return _mm256_blend_ps(_mm256_mul_ps(bytes, q), q, 0x88);
   }
 
   // Half of StoreBytes: the 8 lanes of v as shorts, and which of them are doubtful.

@@ -129,23 +129,49 @@ struct PixelSums {
   }
 };
 
-// The colour bytes of a pixel with alpha marked doubtful, as the reference makes them with the
-// gain of the pixel's alpha. Rarely needed, so kept out of the loops.
-[[gnu::cold, gnu::noinline]] void ReferenceColours(const bool* doubtful, const Contributor* first,
-                                                   const Contributor* last, const uint8_t* base, ptrdiff_t stride,
-                                                   float gain, uint8_t* pixel) {
-  for (int b = 0; b < 3; ++b)
-    if (doubtful[b]) pixel[b] = ReferencePremultipliedByte(first, last, base, stride, b, gain);
+// Pixels' blue, green, red, alpha in groups of four lanes as they enter the sums of pixels with
+// alpha (PremultipliedPixel.h): q = alpha * kAlphaFraction, then the colours times q and q itself.
+template <class V>
+V Premultiplied(V bytes) {
+  const V q = V::SpreadAlpha(bytes) * V::Broadcast(kAlphaFraction);
+  return V::WithAlpha(bytes * q, q);
 }
 
+// Step V of pixels with alpha (PremultipliedPixel.h), lane by lane: the alpha values (255 times
+// the share of the weights the fractions take) and the gains that turn the premultiplied sums into
+// straight colour, 0 where the alpha comes out 0.
+template <class V>
+struct AlphaAndGains {
+  V alpha, gain;
+
+  AlphaAndGains(V fractionSums, V weightSums)
+      : alpha(fractionSums / weightSums * V::Broadcast(255.0f)),
+        gain(V::SelectGreater(alpha, V::Broadcast(0.5f), weightSums / fractionSums, V::Zero())) {}
+
+  // How close to a whole number a colour's value (sum * gain, clamped) must lie for the float sum
+  // to give the defined byte, with the list's trusted distance and the largest fraction its pixels
+  // have. The float and the defined sum of the premultiplied colour p differ by E < 1/2 - trusted
+  // for values up to 255 (TrustedDistance.h); every p is at most 255 times the largest fraction,
+  // and the bound shrinks with the values (but for a term of 2^-100 a contributor). The products
+  // with the gain then differ by gain * largest * E, and each is rounded once, by at most 2^-24 of
+  // a value below 257 (a clamped one more is still clear of the half-way point): so the distance is
+  // 1/2 - gain * largest * (1/2 - trusted) less 2^-14, and 2^-20 of the product less for the
+  // rounding of this very expression. At most 0 where nothing can be trusted.
+  V TrustedColourDistance(float trusted, V largest) const {
+    return V::Broadcast(0.5f) -
+           (gain * largest * V::Broadcast((0.5f - trusted) * (1.0f + 0x1p-20f)) + V::Broadcast(0x1p-14f));
+  }
+};
+
 // The four accumulators of one target pixel with alpha in kLanes rows: the premultiplied blue,
-// green and red, and the alpha fractions. The list's weight sum is the fifth sum, the same in
-// every lane.
+// green and red, and the alpha fractions; and the largest fraction met, which bounds how far the
+// float sums can stray. The list's weight sum is the fifth sum, the same in every lane.
 template <class V>
 struct PremultipliedSums {
   static constexpr int kPixelBytes = 4;
 
   V sums[kPixelBytes] = {V::Zero(), V::Zero(), V::Zero(), V::Zero()};
+  V largest = V::Zero();
 
   // The span's pixels t[0..pixels-1], each its blue, green, red and alpha bytes in kLanes rows,
   // premultiplied in place: alpha becomes its fraction q, each colour that times q.
@@ -166,23 +192,42 @@ struct PremultipliedSums {
     sums[0] = sums[0] + V::Load(p) * w;
     sums[1] = sums[1] + V::Load(p + V::kLanes) * w;
     sums[2] = sums[2] + V::Load(p + 2 * V::kLanes) * w;
-    sums[3] = sums[3] + V::Load(p + 3 * V::kLanes) * w;
+    const V q = V::Load(p + 3 * V::kLanes);
+    sums[3] = sums[3] + q * w;
+    largest = V::Max(largest, q);
   }
 
+  // Target pixel i of the rows in[0..valid-1], stored at column i of out[0..valid-1]: the float
+  // sums where they can be trusted, the reference's colours for the others.
   void StorePixel(const HorizontalJob& job, int i, const uint8_t* const* in, uint8_t* const* out, int valid) const {
-    float values[kPixelBytes][V::kLanes];
-    for (int b = 0; b < kPixelBytes; ++b) sums[b].Store(values[b]);
-    const float trusted = job.trusted[i], weightSum = job.weightSums[i];
+    const AlphaAndGains<V> settled(sums[3], V::Broadcast(job.weightSums[i]));
+    const V trusted = settled.TrustedColourDistance(job.trusted[i], largest);
+    uint8_t bytes[kPixelBytes][V::kLanes];
+    uint64_t doubtful = uint64_t{(sums[0] * settled.gain).StoreBytes(bytes[0], trusted)} |
+                        uint64_t{(sums[1] * settled.gain).StoreBytes(bytes[1], trusted)} << V::kLanes |
+                        uint64_t{(sums[2] * settled.gain).StoreBytes(bytes[2], trusted)} << 2 * V::kLanes;
+    settled.alpha.StoreBytes(bytes[3], V::Broadcast(1.0f));
     for (int lane = 0; lane < valid; ++lane) {
-      const AlphaAndGain settled = SettleAlpha(values[3][lane], weightSum);
-      const float colourTrusted = TrustedColourDistance(trusted, settled.gain);
       uint8_t* pixel = out[lane] + kPixelBytes * size_t(i);
-      bool doubtful[3];
-      for (int b = 0; b < 3; ++b) pixel[b] = TrustedColourByte(values[b][lane], settled.gain, colourTrusted, doubtful[b]);
-      pixel[3] = settled.alpha;
-      if (doubtful[0] || doubtful[1] || doubtful[2])
-        ReferenceColours(doubtful, job.items + job.starts[i], job.items + job.starts[i + 1], in[lane], kPixelBytes,
-                         settled.gain, pixel);
+      for (int b = 0; b < kPixelBytes; ++b) pixel[b] = bytes[b][lane];
+    }
+    const uint64_t lanes = (uint64_t{1} << valid) - 1;
+    doubtful &= lanes | lanes << V::kLanes | lanes << 2 * V::kLanes;
+    if (doubtful != 0) ReferenceColours(doubtful, job, i, in, out, settled.gain);
+  }
+
+  // The colour bytes set in doubtful (as StorePixel numbers them), as the reference makes them
+  // with the gain of their pixel's alpha. Rarely needed, so kept out of the loops.
+  [[gnu::cold, gnu::noinline]] static void ReferenceColours(uint64_t doubtful, const HorizontalJob& job, int i,
+                                                            const uint8_t* const* in, uint8_t* const* out, V gain) {
+    float gains[V::kLanes];
+    gain.Store(gains);
+    const Contributor* first = job.items + job.starts[i];
+    const Contributor* last = job.items + job.starts[i + 1];
+    for (; doubtful != 0; doubtful &= doubtful - 1) {
+      const int bit = __builtin_ctzll(doubtful), lane = bit % V::kLanes, b = bit / V::kLanes;
+      out[lane][kPixelBytes * size_t(i) + size_t(b)] =
+          ReferencePremultipliedByte(first, last, in[lane], kPixelBytes, b, gains[lane]);
     }
   }
 };
@@ -272,8 +317,10 @@ class RowBytes {
       : job_(job), first_(job.items + job.starts[i]), last_(job.items + job.starts[i + 1]),
         trusted_(V::Broadcast(job.trusted[i])) {}
 
-  // The values of kLanes work bytes as they enter the sums.
-  static V Load(const uint8_t* in) { return V::LoadBytes(in); }
+  // What a vector of kLanes bytes sums.
+  using Sums = V;
+  static Sums Zero() { return V::Zero(); }
+  static void Add(Sums& a, const uint8_t* in, V w) { a = a + V::LoadBytes(in) * w; }
 
   // Bytes x..x+kLanes-1 of target row out from the sums in a where they can be trusted, from the
   // reference where not.
@@ -300,25 +347,26 @@ class PremultipliedRowBytes {
  public:
   PremultipliedRowBytes(const VerticalJob& job, int i)
       : job_(job), first_(job.items + job.starts[i]), last_(job.items + job.starts[i + 1]),
-        trusted_(job.trusted[i]), weightSum_(job.weightSums[i]) {}
+        trusted_(job.trusted[i]), weightSum_(V::Broadcast(job.weightSums[i])) {}
 
-  static V Load(const uint8_t* in) { return V::Premultiplied(V::LoadBytes(in)); }
+  // The sums, and the largest values met: in the alpha lanes the largest fraction.
+  struct Sums {
+    V sum, largest;
+  };
+  static Sums Zero() { return {V::Zero(), V::Zero()}; }
+  static void Add(Sums& a, const uint8_t* in, V w) {
+    const V values = Premultiplied(V::LoadBytes(in));
+    a.sum = a.sum + values * w;
+    a.largest = V::Max(a.largest, values);
+  }
 
-  void Store(V a, uint8_t* out, size_t x) const {
-    float values[V::kLanes];
-    a.Store(values);
-    for (int at = 0; at < V::kLanes; at += kPixelBytes) {
-      const AlphaAndGain settled = SettleAlpha(values[at + 3], weightSum_);
-      const float colourTrusted = TrustedColourDistance(trusted_, settled.gain);
-      uint8_t* pixel = out + x + size_t(at);
-      bool doubtful[3];
-      for (int b = 0; b < 3; ++b)
-        pixel[b] = TrustedColourByte(values[at + b], settled.gain, colourTrusted, doubtful[b]);
-      pixel[3] = settled.alpha;
-      if (doubtful[0] || doubtful[1] || doubtful[2])
-        ReferenceColours(doubtful, first_, last_, job_.work + x + size_t(at), ptrdiff_t(job_.workStride),
-                         settled.gain, pixel);
-    }
+  // Each pixel's fraction sum, spread over its four lanes, settles its alpha and gain; the alpha
+  // lanes take the alpha values, never doubtful, the others their colours.
+  void Store(const Sums& a, uint8_t* out, size_t x) const {
+    const AlphaAndGains<V> settled(V::SpreadAlpha(a.sum), weightSum_);
+    const V trusted = V::WithAlpha(settled.TrustedColourDistance(trusted_, V::SpreadAlpha(a.largest)), V::Broadcast(1.0f));
+    const unsigned doubtful = V::WithAlpha(a.sum * settled.gain, settled.alpha).StoreBytes(out + x, trusted);
+    if (doubtful != 0) ReferenceColours(doubtful, out, x, settled.gain);
   }
 
   void StoreReference(uint8_t* out, size_t x, size_t count) const {
@@ -329,9 +377,22 @@ class PremultipliedRowBytes {
  private:
   static constexpr int kPixelBytes = 4;
 
+  // Bytes x + k of target row out for the lanes k set in doubtful, as the reference makes them.
+  // Rarely needed, so kept out of the loops.
+  [[gnu::cold, gnu::noinline]] void ReferenceColours(unsigned doubtful, uint8_t* out, size_t x, V gain) const {
+    float gains[V::kLanes];
+    gain.Store(gains);
+    for (; doubtful != 0; doubtful &= doubtful - 1) {
+      const int lane = __builtin_ctz(doubtful), pixel = lane - lane % kPixelBytes;
+      out[x + size_t(lane)] = ReferencePremultipliedByte(first_, last_, job_.work + x + size_t(pixel),
+                                                         ptrdiff_t(job_.workStride), lane % kPixelBytes, gains[lane]);
+    }
+  }
+
   const VerticalJob& job_;
   const Contributor *first_, *last_;
-  float trusted_, weightSum_;
+  float trusted_;
+  V weightSum_;
 };
 
 // Vertical pass. Four vectors at a time keep four independent chains of additions in flight.
@@ -345,14 +406,14 @@ void VerticalPass(const VerticalJob& job) {
     uint8_t* out = job.dst + size_t(i) * job.dstStride;
     size_t x = job.xBegin;
     for (; x + 4 * kLanes <= job.xEnd; x += 4 * kLanes) {
-      V a0 = V::Zero(), a1 = V::Zero(), a2 = V::Zero(), a3 = V::Zero();
+      typename Bytes::Sums a0 = Bytes::Zero(), a1 = Bytes::Zero(), a2 = Bytes::Zero(), a3 = Bytes::Zero();
       for (const Contributor* c = first; c != last; ++c) {
         const V w = V::Broadcast(c->Weight);
         const uint8_t* in = job.work + size_t(c->Pixel) * job.workStride + x;
-        a0 = a0 + Bytes::Load(in) * w;
-        a1 = a1 + Bytes::Load(in + kLanes) * w;
-        a2 = a2 + Bytes::Load(in + 2 * kLanes) * w;
-        a3 = a3 + Bytes::Load(in + 3 * kLanes) * w;
+        Bytes::Add(a0, in, w);
+        Bytes::Add(a1, in + kLanes, w);
+        Bytes::Add(a2, in + 2 * kLanes, w);
+        Bytes::Add(a3, in + 3 * kLanes, w);
       }
       row.Store(a0, out, x);
       row.Store(a1, out, x + kLanes);
@@ -360,9 +421,9 @@ void VerticalPass(const VerticalJob& job) {
       row.Store(a3, out, x + 3 * kLanes);
     }
     for (; x + kLanes <= job.xEnd; x += kLanes) {
-      V a = V::Zero();
+      typename Bytes::Sums a = Bytes::Zero();
       for (const Contributor* c = first; c != last; ++c)
-        a = a + Bytes::Load(job.work + size_t(c->Pixel) * job.workStride + x) * V::Broadcast(c->Weight);
+        Bytes::Add(a, job.work + size_t(c->Pixel) * job.workStride + x, V::Broadcast(c->Weight));
       row.Store(a, out, x);
     }
     if (x < job.xEnd) row.StoreReference(out, x, job.xEnd - x);
