@@ -29,11 +29,15 @@ std::vector<std::pair<AxisKey, std::shared_ptr<const AxisTables>>> kept;
 }  // namespace
 
 std::vector<float> WeightSums(const ContributorLists& lists) {
+  return WeightSums(lists.Items(), lists.Starts(), lists.Count());
+}
+
+std::vector<float> WeightSums(const Contributor* items, const size_t* starts, int count) {
   std::vector<float> sums;
-  sums.reserve(size_t(lists.Count()));
-  for (int i = 0; i < lists.Count(); ++i) {
+  sums.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) {
     float sum = 0.0f;
-    for (const Contributor& c : lists.List(i)) sum = sum + c.Weight;
+    for (const Contributor* c = items + starts[i]; c != items + starts[i + 1]; ++c) sum = sum + c->Weight;
     sums.push_back(sum);
   }
   return sums;
