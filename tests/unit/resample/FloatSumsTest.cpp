@@ -139,6 +139,36 @@ std::vector<Passes> AvailablePasses() {
   return passes;
 }
 
+// The passes of every instruction set, horizontal over the rows of src (srcPixels pixels each)
+// with columns, vertical over the work rows with rows, against the defined bytes. Runs of target
+// pixels leave a shorter one at the end.
+void ExpectDefinedBytes(int channels, const std::vector<uint8_t>& src, int srcPixels, const AimedLists& columns,
+                        const std::vector<uint8_t>& wantHorizontal, const std::vector<uint8_t>& work,
+                        size_t workStride, const AimedLists& rows, const std::vector<uint8_t>& wantVertical) {
+  constexpr int kSpanTargets = 7;
+  const size_t srcStride = size_t(channels) * size_t(srcPixels);
+  const int srcRows = int(src.size() / srcStride);
+  const std::vector<SourceSpan> spans =
+      SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
+  const std::vector<float> columnWeights = WeightSums(columns.items.data(), columns.starts.data(), columns.Count());
+  const std::vector<float> rowWeights = WeightSums(rows.items.data(), rows.starts.data(), rows.Count());
+  for (const Passes& passes : AvailablePasses()) {
+    SCOPED_TRACE(passes.name);
+    std::vector<float> scratch((srcStride + 16) * size_t(passes.lanes));
+    const size_t dstStride = size_t(channels) * size_t(columns.Count());
+    std::vector<uint8_t> gotHorizontal(size_t(srcRows) * dstStride);
+    passes.horizontal({channels, src.data(), srcStride, srcPixels, 0, srcRows, columns.items.data(),
+                       columns.starts.data(), columns.trusted.data(), columnWeights.data(), spans.data(), kSpanTargets,
+                       columns.Count(), scratch.data(), gotHorizontal.data(), dstStride});
+    EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
+
+    std::vector<uint8_t> gotVertical(size_t(rows.Count()) * workStride);
+    passes.vertical({channels, work.data(), workStride, rows.items.data(), rows.starts.data(), rows.trusted.data(),
+                     rowWeights.data(), 0, rows.Count(), 0, workStride, gotVertical.data(), workStride});
+    EXPECT_EQ(Differences(gotVertical, wantVertical), "");
+  }
+}
+
 // Rows and columns leave partial groups of lanes and the vertical pass's single-byte tail.
 TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
   std::mt19937 random(2024);
@@ -183,24 +213,7 @@ TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
     }
   EXPECT_GT(floatWrong, 20) << "the lists no longer aim close enough to half-way points";
 
-  // Runs of target pixels that leave a shorter one at the end.
-  constexpr int kSpanTargets = 7;
-  const std::vector<SourceSpan> spans =
-      SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
-  for (const Passes& passes : AvailablePasses()) {
-    SCOPED_TRACE(passes.name);
-    std::vector<float> scratch(3 * kPixels * size_t(passes.lanes));
-    std::vector<uint8_t> gotHorizontal(kRows * 3 * size_t(kLists));
-    passes.horizontal({3, src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
-                       columns.trusted.data(), nullptr, spans.data(), kSpanTargets, kLists, scratch.data(), gotHorizontal.data(),
-                       3 * size_t(kLists)});
-    EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
-
-    std::vector<uint8_t> gotVertical(kLists * size_t(kRowBytes));
-    passes.vertical({3, work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), nullptr, 0, kLists, 0,
-                     kRowBytes, gotVertical.data(), kRowBytes});
-    EXPECT_EQ(Differences(gotVertical, wantVertical), "");
-  }
+  ExpectDefinedBytes(3, src, kPixels, columns, wantHorizontal, work, kRowBytes, rows, wantVertical);
 }
 
 // Pixels with alpha: lists aimed so that one colour's value, its premultiplied sum times the gain
@@ -235,8 +248,6 @@ TEST(FloatSums, VectorPassesGiveTheDefinedPixelsWithAlphaNearHalfWayPoints) {
       const uint8_t* column = work.data() + 4 * (i % kRowPixels);
       rows.Add(kWorkRows, [&, column, b = i % 3](int32_t p) { return colourWeight(column + p * kRowBytes, b); }, random);
     }
-    const std::vector<float> columnWeights = WeightSums(columns.items.data(), columns.starts.data(), columns.Count());
-    const std::vector<float> rowWeights = WeightSums(rows.items.data(), rows.starts.data(), rows.Count());
 
     // The defined pixels, and how often float arithmetic alone would get a colour wrong.
     int floatWrong = 0;
@@ -261,23 +272,7 @@ TEST(FloatSums, VectorPassesGiveTheDefinedPixelsWithAlphaNearHalfWayPoints) {
       for (int x = 0; x < kRowPixels; ++x) definedPixel(rows, i, work.data() + 4 * x, kRowBytes, wantVertical);
     EXPECT_GT(floatWrong, 20) << "the lists no longer aim close enough to half-way points";
 
-    constexpr int kSpanTargets = 7;
-    const std::vector<SourceSpan> spans =
-        SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
-    for (const Passes& passes : AvailablePasses()) {
-      SCOPED_TRACE(passes.name);
-      std::vector<float> scratch((4 * kPixels + 16) * size_t(passes.lanes));
-      std::vector<uint8_t> gotHorizontal(kRows * 4 * size_t(kLists));
-      passes.horizontal({4, src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
-                         columns.trusted.data(), columnWeights.data(), spans.data(), kSpanTargets, kLists,
-                         scratch.data(), gotHorizontal.data(), 4 * size_t(kLists)});
-      EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
-
-      std::vector<uint8_t> gotVertical(kLists * kRowBytes);
-      passes.vertical({4, work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(),
-                       rowWeights.data(), 0, kLists, 0, kRowBytes, gotVertical.data(), kRowBytes});
-      EXPECT_EQ(Differences(gotVertical, wantVertical), "");
-    }
+    ExpectDefinedBytes(4, src, kPixels, columns, wantHorizontal, work, kRowBytes, rows, wantVertical);
   }
 }
 

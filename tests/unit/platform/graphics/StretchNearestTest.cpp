@@ -57,6 +57,18 @@ class Rows final : public RowSource {
   std::set<int> read_;
 };
 
+// source drawn by StretchNearest into a new bitmap of the format and size, its rows read in order.
+std::unique_ptr<TBitmap> Drawn(const TBitmap& source, int width, int height, TPixelFormat format,
+                               RowSource::Order order, std::set<int>* rowsRead = nullptr) {
+  auto drawn = std::make_unique<TBitmap>();
+  drawn->SetPixelFormat(format);
+  drawn->SetSize(width, height);
+  Rows rows(source, order);
+  StretchNearest(rows, drawn->Image());
+  if (rowsRead) *rowsRead = rows.RowsRead();
+  return drawn;
+}
+
 std::string Difference(const TBitmap& got, const TBitmap& want) {
   for (int y = 0; y < want.Height(); ++y)
     if (std::memcmp(got.ScanLine(y), want.ScanLine(y), want.RowBytes()) != 0) return "row " + std::to_string(y);
@@ -84,13 +96,9 @@ TEST(StretchNearest, SameAsDrawingTheWholeBitmapReadingOnlyPickedRows) {
         SCOPED_TRACE(::testing::Message() << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x"
                                           << c.dstHeight << (format == pf8bit ? ", paletted" : "")
                                           << (order == RowSource::Order::TopDown ? ", from the top" : ", from the bottom"));
-        TBitmap got;
-        got.SetPixelFormat(format);
-        got.SetSize(c.dstWidth, c.dstHeight);
-        Rows rows(*source, order);
-        StretchNearest(rows, got.Image());
-        EXPECT_EQ(Difference(got, want), "");
-        EXPECT_EQ(rows.RowsRead(), picked);
+        std::set<int> rowsRead;
+        EXPECT_EQ(Difference(*Drawn(*source, c.dstWidth, c.dstHeight, format, order, &rowsRead), want), "");
+        EXPECT_EQ(rowsRead, picked);
       }
     }
   }
@@ -110,17 +118,13 @@ TEST(StretchNearest, KeepsAlphaInThirtyTwoBits) {
         SCOPED_TRACE(::testing::Message() << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x"
                                           << c.dstHeight << (format == pf32bit ? ", 32 bits" : ", 24 bits")
                                           << (order == RowSource::Order::TopDown ? ", from the top" : ", from the bottom"));
-        TBitmap got;
-        got.SetPixelFormat(format);
-        got.SetSize(c.dstWidth, c.dstHeight);
-        Rows rows(*source, order);
-        StretchNearest(rows, got.Image());
+        const auto got = Drawn(*source, c.dstWidth, c.dstHeight, format, order);
         const size_t bytes = format == pf32bit ? 4 : 3;
         for (int j = 0; j < c.dstHeight; ++j)
           for (int i = 0; i < c.dstWidth; ++i) {
             const int sx = int((2 * int64_t(i) + 1) * c.srcWidth / (2 * c.dstWidth));
             const int sy = int((2 * int64_t(j) + 1) * c.srcHeight / (2 * c.dstHeight));
-            ASSERT_EQ(std::memcmp(got.ScanLine(j) + bytes * i, source->ScanLine(sy) + 4 * sx, bytes), 0)
+            ASSERT_EQ(std::memcmp(got->ScanLine(j) + bytes * i, source->ScanLine(sy) + 4 * sx, bytes), 0)
                 << "pixel " << i << "," << j;
           }
       }
