@@ -1,6 +1,6 @@
 #pragma once
-// The arithmetic of pixels with alpha, shared by the reference and the vector passes so that
-// both do the same float operations on the same values. A source pixel (c, a) enters the sums as
+// The arithmetic of pixels with alpha, as the reference does it; the vector passes do the same
+// float operations on the same values, lane by lane (SimdPasses.h). A source pixel (c, a) enters the sums as
 // the alpha fraction q = a * (1/255) and the premultiplied colour p = c * q, each rounded to a
 // float; with a = 255, q is exactly 1 and p exactly c. A target pixel has five sums over its
 // list: p of each colour, added as the 24-bit bytes are (ReferenceByte.h), and q and the weights,
@@ -17,7 +17,6 @@
 
 #include <xmmintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace velto {
@@ -26,8 +25,8 @@ namespace {
 constexpr float kAlphaFraction = 1.0f / 255.0f;
 static_assert(255.0f * kAlphaFraction == 1.0f, "an opaque pixel must enter the sums unchanged");
 
-// Step V: clamped to 0..255 (a NaN to 0) and rounded to the nearest byte, ties to the even one,
-// as the vector conversions round.
+// A sum's value clamped to 0..255 (a NaN to 0), then rounded to the nearest byte, ties to the even
+// one, as the vector conversions round.
 inline float ClampToBytes(float value) {
   if (!(value >= 0.0f)) return 0.0f;
   return value > 255.0f ? 255.0f : value;

@@ -40,7 +40,8 @@ struct VecAvx2 {
   }
   // Lanes in groups of four, a pixel's blue, green, red, alpha: each lane takes its pixel's alpha.
   static VecAvx2 SpreadAlpha(VecAvx2 a) {
-    return {_mm256_shuffle_ps(a.lo, a.lo, _MM_SHUFFLE(3, 3, 3, 3)), _mm256_shuffle_ps(a.hi, a.hi, _MM_SHUFFLE(3, 3, 3, 3))};
+    return {_mm256_shuffle_ps(a.lo, a.lo, _MM_SHUFFLE(3, 3, 3, 3)),
+            _mm256_shuffle_ps(a.hi, a.hi, _MM_SHUFFLE(3, 3, 3, 3))};
   }
   // The colour lanes of colours and the alpha lanes of alphas.
   static VecAvx2 WithAlpha(VecAvx2 colours, VecAvx2 alphas) {

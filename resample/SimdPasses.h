@@ -137,9 +137,9 @@ V Premultiplied(V bytes) {
   return V::WithAlpha(bytes * q, q);
 }
 
-// Step V of pixels with alpha (PremultipliedPixel.h), lane by lane: the alpha values (255 times
-// the share of the weights the fractions take) and the gains that turn the premultiplied sums into
-// straight colour, 0 where the alpha comes out 0.
+// How pixels with alpha become bytes (PremultipliedPixel.h), lane by lane: the alpha values (255
+// times the share of the weights the fractions take) and the gains that turn the premultiplied sums
+// into straight colour, 0 where the alpha comes out 0.
 template <class V>
 struct AlphaAndGains {
   V alpha, gain;
@@ -364,7 +364,8 @@ class PremultipliedRowBytes {
   // lanes take the alpha values, never doubtful, the others their colours.
   void Store(const Sums& a, uint8_t* out, size_t x) const {
     const AlphaAndGains<V> settled(V::SpreadAlpha(a.sum), weightSum_);
-    const V trusted = V::WithAlpha(settled.TrustedColourDistance(trusted_, V::SpreadAlpha(a.largest)), V::Broadcast(1.0f));
+    const V colourTrusted = settled.TrustedColourDistance(trusted_, V::SpreadAlpha(a.largest));
+    const V trusted = V::WithAlpha(colourTrusted, V::Broadcast(1.0f));
     const unsigned doubtful = V::WithAlpha(a.sum * settled.gain, settled.alpha).StoreBytes(out + x, trusted);
     if (doubtful != 0) ReferenceColours(doubtful, out, x, settled.gain);
   }

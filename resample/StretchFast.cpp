@@ -81,7 +81,8 @@ uint64_t ScratchBytes(const std::vector<SourceSpan>& spans, int channels, int la
 class FastPathMemory {
  public:
   FastPathMemory(const StretchPlan& plan, int buffers, uint64_t bufferBytes)
-      : workBytes_(Line(CheckedAllocationSize(uint64_t(plan.srcHeight), uint64_t(plan.channels) * uint64_t(plan.dstWidth)))),
+      : workBytes_(
+            Line(CheckedAllocationSize(uint64_t(plan.srcHeight), uint64_t(plan.channels) * uint64_t(plan.dstWidth)))),
         bufferBytes_(Line(bufferBytes)),
         block_(workBytes_ + CheckedAllocationSize(uint64_t(buffers), bufferBytes_)) {}
 

@@ -59,7 +59,8 @@ class MemoryRows final : public RowSource {
   int Channels() const override { return channels_; }
   void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     const size_t rowBytes = size_t(channels_) * size_t(width_);
-    for (int r = 0; r < count; ++r, ++next_) std::memcpy(rows + stride * r, &pixels_[size_t(next_) * rowBytes], rowBytes);
+    for (int r = 0; r < count; ++r, ++next_)
+      std::memcpy(rows + stride * r, &pixels_[size_t(next_) * rowBytes], rowBytes);
   }
 
  private:

@@ -246,7 +246,8 @@ TEST(FloatSums, VectorPassesGiveTheDefinedPixelsWithAlphaNearHalfWayPoints) {
     AimedLists rows;
     for (int i = 0; i < kLists; ++i) {
       const uint8_t* column = work.data() + 4 * (i % kRowPixels);
-      rows.Add(kWorkRows, [&, column, b = i % 3](int32_t p) { return colourWeight(column + p * kRowBytes, b); }, random);
+      const auto value = [&, column, b = i % 3](int32_t p) { return colourWeight(column + p * kRowBytes, b); };
+      rows.Add(kWorkRows, value, random);
     }
 
     // The defined pixels, and how often float arithmetic alone would get a colour wrong.
@@ -263,7 +264,8 @@ TEST(FloatSums, VectorPassesGiveTheDefinedPixelsWithAlphaNearHalfWayPoints) {
         fractions = fractions + q * c->Weight;
         weights = weights + c->Weight;
       }
-      for (int b = 0; b < 3; ++b) floatWrong += ColourByte(colours[b], SettleAlpha(fractions, weights).gain) != pixel[b];
+      const float gain = SettleAlpha(fractions, weights).gain;
+      for (int b = 0; b < 3; ++b) floatWrong += ColourByte(colours[b], gain) != pixel[b];
     };
     std::vector<uint8_t> wantHorizontal, wantVertical;
     for (int r = 0; r < kRows; ++r)

@@ -144,8 +144,9 @@ inline std::string PathName(const ::testing::TestParamInfo<StretchOptions>& info
 }
 
 // A bitmap's rows handed out as a picture made while it is read, from the top or from the
-// bottom, with alpha when the bitmap has 32 bits per pixel. It fails the test when rows are asked for out of order, twice, past the end, by two
-// threads at once or after it threw; failAtRow makes the read that reaches that row throw.
+// bottom, with alpha when the bitmap has 32 bits per pixel. It fails the test when rows are asked
+// for out of order, twice, past the end, by two threads at once or after it threw; failAtRow makes
+// the read that reaches that row throw.
 class BitmapRows final : public RowSource {
  public:
   explicit BitmapRows(const TBitmap& bitmap, int failAtRow = -1, Order order = Order::TopDown)

@@ -101,7 +101,8 @@ TEST_P(FastPathTest, SameBytesAsTheReferenceWithAlpha) {
 
     for (const StretchOptions& fast : FastPaths()) {
       for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
-        SCOPED_TRACE(::testing::Message() << testing::LevelName(fast.level) << ", " << fast.threads << " parts, from the "
+        SCOPED_TRACE(::testing::Message() << testing::LevelName(fast.level) << ", " << fast.threads
+                                          << " parts, from the "
                                           << (order == RowSource::Order::TopDown ? "top" : "bottom"));
         auto dst = MakeTarget(c.dstWidth, c.dstHeight);
         BitmapRows rows(*src, -1, order);

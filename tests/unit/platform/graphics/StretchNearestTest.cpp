@@ -23,7 +23,8 @@ std::unique_ptr<TBitmap> RandomPicture(int width, int height, uint32_t seed, TPi
   bitmap->SetPixelFormat(format);
   bitmap->SetSize(width, height);
   for (int y = 0; y < height; ++y)
-    for (size_t i = 0; i < Dib::PixelBytesFor(width, bitmap->Image().format); ++i) bitmap->ScanLine(y)[i] = uint8_t(random());
+    for (size_t i = 0; i < Dib::PixelBytesFor(width, bitmap->Image().format); ++i)
+      bitmap->ScanLine(y)[i] = uint8_t(random());
   return bitmap;
 }
 
