@@ -12,10 +12,11 @@
 #include "support/AddressSpaceLimit.h"
 #include "tests/unit/resample/ResampleTestSupport.h"
 
-// The fast path against the reference, byte for byte, on random pictures whose sizes leave
-// every remainder the vector passes have: 1, 2, 3, 7, 17 and over 1000 pixels on each axis,
-// enlarged, reduced and kept, with every kernel, every instruction set and several splits; and
-// each path read from a bitmap against the same path read a strip at a time from a RowSource.
+// The fast path against the reference, byte for byte, on random pictures (with and without
+// alpha) whose sizes leave every remainder the vector passes have: 1, 2, 3, 7, 17 and over 1000
+// pixels on each axis, enlarged, reduced and kept, with every kernel, every instruction set and
+// several splits; and each path read from a bitmap against the same path read a strip at a time
+// from a RowSource.
 
 namespace velto {
 namespace {
@@ -77,6 +78,33 @@ TEST_P(FastPathTest, SameBytesAsTheReference) {
         StretchWith(rows, *fromRows, e.Kernel, e.Support, fast);
         EXPECT_EQ(Differences(Bytes(*fromRows), want), "")
             << "read a strip at a time " << (order == RowSource::Order::TopDown ? "from the top" : "from the bottom");
+        EXPECT_EQ(rows.RowsRead(), c.srcHeight);
+      }
+    }
+  }
+}
+
+// The same of pictures with alpha, which come from a RowSource only.
+TEST_P(FastPathTest, SameBytesAsTheReferenceWithAlpha) {
+  const SizeCase c = GetParam();
+  uint32_t seed = 1;
+  for (const FilterEntry& e : FilterTable) {
+    SCOPED_TRACE(e.Name);
+    auto src = testing::MakeRandomBgra(c.srcWidth, c.srcHeight, seed++);
+    auto expected = MakeTarget(c.dstWidth, c.dstHeight);
+    BitmapRows referenceRows(*src);
+    StretchWith(referenceRows, *expected, e.Kernel, e.Support, {StretchPath::Reference, SimdLevel::Sse2, 1});
+    const std::vector<uint8_t> want = Bytes(*expected);
+
+    for (const StretchOptions& fast : FastPaths()) {
+      for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
+        SCOPED_TRACE(::testing::Message() << testing::LevelName(fast.level) << ", " << fast.threads
+                                          << " parts, from the "
+                                          << (order == RowSource::Order::TopDown ? "top" : "bottom"));
+        auto dst = MakeTarget(c.dstWidth, c.dstHeight);
+        BitmapRows rows(*src, -1, order);
+        StretchWith(rows, *dst, e.Kernel, e.Support, fast);
+        EXPECT_EQ(Differences(Bytes(*dst), want), "");
         EXPECT_EQ(rows.RowsRead(), c.srcHeight);
       }
     }
