@@ -349,7 +349,8 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   const FileWork work = UnderOutputRule(controls, state, folders, [&](const std::string& item) {
     const PictureFormat* format = FormatOfFile(item);
     if (format && format->codec)
-      TurnWithCodec(*format->codec, item, controls.Radio2, controls.TrackBar10, state.OutputPrefix);
+      TurnWithCodec(*format->codec, item, controls.Radio2, controls.TrackBar10, state.OutputPrefix,
+                    GifOptionsOf(controls));
     else if (TurnsFile(item))
       RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
     else

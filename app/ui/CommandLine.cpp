@@ -14,7 +14,7 @@ namespace {
 
 void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(
-      "Resizes, converts and turns JPEG, GIF and BMP files in batches.\n"
+      "Resizes and turns JPEG, GIF, BMP, PNG and WebP files in batches.\n"
       "Opens the folder of the first FILE with every FILE of that folder "
       "selected, or opens FOLDER.");
   parser.addHelpOption();

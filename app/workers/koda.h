@@ -83,6 +83,7 @@ struct PictureCodec;
 // picture decoded a strip at a time, resampled (premultiplied where it has alpha) or drawn by
 // nearest neighbour, turned upright by its EXIF orientation when photos are honoured, and written
 // in its own format and kind with its metadata, beside or below the source as the prefix says.
+// With settings.gif.keepAnimation, an animation keeps every frame, each resized alike.
 void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const WorkerSettings& settings, Grade grade);
 
 // ---- Conversions: the output is the source's name with ".jpg" or ".gif" appended
@@ -101,9 +102,10 @@ bool TurnsFile(const std::string& name);
 // file is written.
 void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix,
                      const GifOptions& gif = {});
-// The picture turned (turn as above) and written in its own format and kind.
+// The picture turned (turn as above) and written in its own format and kind; an animation keeps
+// its frames when gif.keepAnimation says so and the format can hold one.
 void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn, int quality,
-                   const std::string& outputPrefix);
+                   const std::string& outputPrefix, const GifOptions& gif = {});
 // The file as JPEG, decoded and encoded again at quality.
 void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix);
 // A grey-scale copy of the JPEG file, named kGrayscalePrefix + its name, beside it.

@@ -1,7 +1,10 @@
 // The worker of every format read and written through a codec of the table of formats: resize
-// in both grades and the quarter turns. The picture goes from the codec's reader into the
-// resampler a strip at a time; only the output is ever whole.
+// in both grades and the quarter turns, of still pictures and, with the animation option, of
+// every frame of an animation. A still picture goes from the codec's reader into the resampler a
+// strip at a time; only the output is ever whole.
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,23 +22,41 @@ namespace {
 
 DibFormat FormatOfRows(const RowSource& rows) { return rows.Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24; }
 
-// The orientation the reader's rows are turned by: the file's own when photos are honoured.
-int OrientationToApply(const PictureReader& reader) {
-  return koda::HonoursPhotoMetadata() ? reader.Info().orientation : 1;
+// A frame of an animation, whole in memory, as rows for the resampler.
+class DibRows final : public RowSource {
+ public:
+  explicit DibRows(const Dib& dib) : dib_(dib) {}
+  int Width() const override { return dib_.width; }
+  int Height() const override { return dib_.height; }
+  int Channels() const override { return dib_.format == DibFormat::Bgra32 ? 4 : 3; }
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
+    const size_t bytes = Dib::PixelBytesFor(dib_.width, dib_.format);
+    for (int i = 0; i < count; ++i) std::copy_n(dib_.Row(next_ + i), bytes, rows + i * stride);
+    next_ += count;
+  }
+  void SkipRows(int count) override { next_ += count; }
+
+ private:
+  const Dib& dib_;
+  int next_ = 0;
+};
+
+// The picture source makes, at size, by the grade's means. A decoder that scales as it decodes
+// hands the fast grade its rows at that size already; nearest neighbour then takes each as it is.
+Dib Resized(RowSource& source, const ScaledDimensions& size, Grade grade) {
+  Dib resized;
+  if (grade == Grade::Fast) {
+    resized.Allocate(size.width, size.height, FormatOfRows(source));
+    StretchNearest(source, resized);
+  } else {
+    const std::unique_ptr<TBitmap> bitmap = koda::NewBitmap(size);
+    koda::StretchWithFilter(source, *bitmap, koda::kLanczos3FilterIndex);
+    resized = std::move(bitmap->Image());
+  }
+  return resized;
 }
 
-// Writes pixels, upright already, in the source's format and kind, with the source's metadata
-// made the output's, at path; a failure leaves no file.
-void WriteLikeSource(const PictureCodec& codec, const PictureInfo& source, const PictureMetadata& metadata,
-                     const Dib& pixels, int quality, const std::string& path) {
-  PictureWriteOptions options;
-  options.kind = source.kind;
-  options.quality = quality;
-  options.lossless = source.lossless;
-  if (koda::HonoursPhotoMetadata())
-    options.metadata = metadata.ForOutput(static_cast<uint32_t>(pixels.width), static_cast<uint32_t>(pixels.height));
-  SaveFileAtomically(path, [&](TStream& stream) { codec.write(pixels, options, stream); });
-}
+Dib Turned(Dib picture, int orientation) { return orientation == 1 ? picture : UprightDib(picture, orientation); }
 
 // The quarter turn that makes turn's output from an upright picture, as an EXIF orientation:
 // right (0) is a quarter turn clockwise, left (1) counter-clockwise, 2 a half turn.
@@ -44,46 +65,100 @@ int OrientationOfTurn(int turn) {
   return turn >= 0 && turn <= 2 ? kOrientations[turn] : 1;
 }
 
+// One file of a codec's format on its way to its output: the reader opened on it, and how its
+// pictures are turned upright.
+class CodecFile {
+ public:
+  CodecFile(const PictureCodec& codec, const std::string& name)
+      : codec_(codec),
+        name_(name),
+        reader_(codec.open(name)),
+        orientation_(koda::HonoursPhotoMetadata() ? reader_->Info().orientation : 1) {}
+
+  PictureReader& Reader() { return *reader_; }
+  int Orientation() const { return orientation_; }
+  // Whether the file's frames are to be written as an animation.
+  bool KeepsAnimation(const GifOptions& options) const {
+    return options.keepAnimation && codec_.animate && reader_->Info().frames > 1;
+  }
+
+  // pixels (or, for an animation, what frame makes of each of the file's frames) written in the
+  // source's format and kind, with the source's metadata made the output's, at path; a failure
+  // leaves no file.
+  void Write(const Dib& pixels, int quality, const std::string& path) {
+    const PictureWriteOptions options = OptionsFor(pixels.width, pixels.height, quality);
+    SaveFileAtomically(path, [&](TStream& stream) { codec_.write(pixels, options, stream); });
+  }
+  void WriteAnimation(const ScaledDimensions& size, const std::function<Dib(const Dib&)>& frame, int quality,
+                      const std::string& path) {
+    const PictureWriteOptions options = OptionsFor(size.width, size.height, quality);
+    SaveFileAtomically(path, [&](TStream& stream) { codec_.animate(name_, frame, options, stream); });
+  }
+
+ private:
+  PictureWriteOptions OptionsFor(int width, int height, int quality) {
+    PictureWriteOptions options;
+    options.kind = reader_->Info().kind;
+    options.quality = quality;
+    options.lossless = reader_->Info().lossless;
+    const PictureMetadata& metadata = reader_->Finish();
+    if (koda::HonoursPhotoMetadata())
+      options.metadata = metadata.ForOutput(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    return options;
+  }
+
+  const PictureCodec& codec_;
+  const std::string name_;
+  std::unique_ptr<PictureReader> reader_;
+  const int orientation_;
+};
+
 }  // namespace
 
 void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const WorkerSettings& settings, Grade grade) {
   const int target = TargetSize(settings.sizeText);
-  const std::unique_ptr<PictureReader> reader = codec.open(name);
-  const int orientation = OrientationToApply(*reader);
-  const bool turned = OrientationSwapsSides(orientation);
+  CodecFile file(codec, name);
+  PictureReader& reader = file.Reader();
   // The output's size, upright, and the size it has before it is turned.
-  const ScaledDimensions upright = turned ? ScaledSize(reader->Height(), reader->Width(), target)
-                                          : ScaledSize(reader->Width(), reader->Height(), target);
+  const bool turned = OrientationSwapsSides(file.Orientation());
+  const ScaledDimensions upright = turned ? ScaledSize(reader.Height(), reader.Width(), target)
+                                          : ScaledSize(reader.Width(), reader.Height(), target);
   const ScaledDimensions stored = turned ? ScaledDimensions{upright.height, upright.width} : upright;
+  const std::string path = OutputPath(settings.outputPrefix, name);
 
-  Dib resized;
-  if (grade == Grade::Fast) {
-    // A decoder that scales as it decodes hands the rows at the target size already; nearest
-    // neighbour then takes every one as it is.
-    reader->DecodeScaledTo(stored.width, stored.height);
-    resized.Allocate(stored.width, stored.height, FormatOfRows(*reader));
-    StretchNearest(*reader, resized);
-  } else {
-    const std::unique_ptr<TBitmap> bitmap = koda::NewBitmap(stored);
-    koda::StretchWithFilter(*reader, *bitmap, koda::kLanczos3FilterIndex);
-    resized = std::move(bitmap->Image());
+  if (file.KeepsAnimation(settings.gif)) {
+    return file.WriteAnimation(
+        upright,
+        [&](const Dib& canvas) {
+          DibRows rows(canvas);
+          return Turned(Resized(rows, stored, grade), file.Orientation());
+        },
+        settings.jpegQuality, path);
   }
-  const PictureMetadata& metadata = reader->Finish();
-  WriteLikeSource(codec, reader->Info(), metadata, orientation == 1 ? resized : UprightDib(resized, orientation),
-                  settings.jpegQuality, OutputPath(settings.outputPrefix, name));
+  if (grade == Grade::Fast) reader.DecodeScaledTo(stored.width, stored.height);
+  file.Write(Turned(Resized(reader, stored, grade), file.Orientation()), settings.jpegQuality, path);
 }
 
 void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn, int quality,
-                   const std::string& outputPrefix) {
-  const std::unique_ptr<PictureReader> reader = codec.open(name);
+                   const std::string& outputPrefix, const GifOptions& gif) {
+  CodecFile file(codec, name);
+  PictureReader& reader = file.Reader();
+  const std::string path = OutputPath(outputPrefix, name);
+  // Upright first, as the file's orientation says, then the command's turn.
+  const auto turnedPicture = [&](Dib picture) {
+    return Turned(Turned(std::move(picture), file.Orientation()), OrientationOfTurn(turn));
+  };
+
+  if (file.KeepsAnimation(gif)) {
+    const bool sideways = OrientationSwapsSides(file.Orientation()) != OrientationSwapsSides(OrientationOfTurn(turn));
+    const ScaledDimensions size = sideways ? ScaledDimensions{reader.Height(), reader.Width()}
+                                           : ScaledDimensions{reader.Width(), reader.Height()};
+    return file.WriteAnimation(size, turnedPicture, quality, path);
+  }
   Dib picture;
-  picture.Allocate(reader->Width(), reader->Height(), FormatOfRows(*reader));
-  reader->ReadRows(picture.Row(0), static_cast<ptrdiff_t>(picture.RowBytes()), picture.height);
-  const PictureMetadata& metadata = reader->Finish();
-  const int orientation = OrientationToApply(*reader);
-  if (orientation != 1) picture = UprightDib(picture, orientation);
-  WriteLikeSource(codec, reader->Info(), metadata, UprightDib(picture, OrientationOfTurn(turn)), quality,
-                  OutputPath(outputPrefix, name));
+  picture.Allocate(reader.Width(), reader.Height(), FormatOfRows(reader));
+  reader.ReadRows(picture.Row(0), static_cast<ptrdiff_t>(picture.RowBytes()), picture.height);
+  file.Write(turnedPicture(std::move(picture)), quality, path);
 }
 
 }  // namespace velto

@@ -77,11 +77,9 @@ TEST(DesktopEntry, OffersTheProgramForPicturesAndFolders) {
 
   testing::TempDir folder;
   const std::string pictures = testing::ShellQuoted(folder.Path().string()) + "/a.";
-  ASSERT_EQ(testing::RunTool("convert -size 3x2 xc:red " + pictures + "jpg && convert -size 3x2 xc:red " + pictures +
-                             "gif && convert -size 3x2 xc:red " + pictures + "bmp")
-                .status,
-            0);
-  for (const char* name : {"", "a.jpg", "a.gif", "a.bmp"}) {
+  for (const char* ext : {"jpg", "gif", "bmp", "png", "webp"})
+    ASSERT_EQ(testing::RunTool("convert -size 3x2 xc:red " + pictures + ext).status, 0) << ext;
+  for (const char* name : {"", "a.jpg", "a.gif", "a.bmp", "a.png", "a.webp"}) {
     SCOPED_TRACE(name);
     const testing::ToolResult type =
         testing::RunTool("file -b --mime-type " + testing::ShellQuoted((folder.Path() / name).string()));

@@ -61,7 +61,8 @@ std::vector<uint8_t> Colours(const Dib& dib) {
   const int channels = dib.format == DibFormat::Bgra32 ? 4 : 3;
   std::vector<uint8_t> colours;
   for (int y = 0; y < dib.height; ++y)
-    for (int x = 0; x < dib.width; ++x) colours.insert(colours.end(), dib.Row(y) + x * channels, dib.Row(y) + x * channels + 3);
+    for (int x = 0; x < dib.width; ++x)
+      colours.insert(colours.end(), dib.Row(y) + x * channels, dib.Row(y) + x * channels + 3);
   return colours;
 }
 
@@ -120,7 +121,7 @@ TEST(CodecWorker, TurnsUprightByTheExifOrientationOnceAndResetsIt) {
   stored.Allocate(40, 80, DibFormat::Bgr24);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 40; ++x) stored.Row(y)[3 * x + 2] = y < 40 ? 255 : 0;  // red above, black below
-  testing::ExifBuilder exif;
+  test::ExifBuilder exif;
   exif.ifd0.push_back(exif.Short(0x0112, 6));
   PictureMetadata metadata;
   metadata.exif = exif.Build();
