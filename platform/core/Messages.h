@@ -19,5 +19,13 @@ inline constexpr const char* kRegSetDataFailed = "为 '%s' 设置数据失败";
 inline constexpr const char* kOutOfResources = "系统资源不足";
 // The desktop's own answer when a file cannot go to the wastebasket.
 inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
+// WebP files and what their library reports.
+inline constexpr const char* kWebpNotWebp = "WebP 错误：不是 WebP 文件";
+inline constexpr const char* kWebpTruncated = "WebP 错误：文件不完整";
+inline constexpr const char* kWebpCorrupt = "WebP 错误：数据已损坏";
+inline constexpr const char* kWebpUnsupported = "WebP 错误：不支持的 WebP 功能";
+inline constexpr const char* kWebpEncodeFailed = "WebP 错误：无法编码 (#%d)";
+inline constexpr const char* kWebpFramesDiffer = "WebP 错误：动画各帧大小不一";
+inline constexpr const char* kWebpAnimationTooLarge = "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素";
 
 }  // namespace velto::msg
