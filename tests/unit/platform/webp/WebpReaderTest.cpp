@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "platform/core/Exceptions.h"
@@ -206,6 +207,23 @@ TEST_F(WebpFiles, DamagedFilesRaise) {
       EXPECT_EQ(reached, c.raisesAt);
     }
   }
+}
+
+// Real files as an encoder other than ours wrote them, read in pieces as any large file is.
+TEST(WebpCorpus, RowsAreTheLibrarysFullDecode) {
+  const std::filesystem::path folder = std::filesystem::path(VELTO_CORPORA_DIR) / "webp";
+  TempDir scratch;
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".webp") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    RunShell("dwebp -quiet -pam " + ShellQuoted(entry.path().string()) + " -o " + ShellQuoted(scratch.File("f.pam")));
+    WebpReader reader(entry.path().string());
+    EXPECT_EQ(ComparePixels(ReadAllRows(reader), ReadPam(scratch.File("f.pam"), reader.Channels() == 3)), "");
+    EXPECT_NO_THROW(reader.Finish());
+  }
+  EXPECT_EQ(files, 2);
 }
 
 TEST(WebpReader, ReadsFromAStreamPosition) {

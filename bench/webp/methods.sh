@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Measures libwebp's encoder effort ("method", 0 to 6) on 12-megapixel photographs, lossy at the
+# program's JPEG quality and lossless at the writer's effort, to choose the method the WebP writer
+# uses. Prints one line per method: encoding time (median of RUNS, cwebp's own figure, without
+# reading the input) and file size. cwebp is libwebp's own tool, with the library's default
+# settings but for those named here, as platform/webp sets them.
+#
+# Usage: bench/webp/methods.sh [INPUTS_DIR]
+#   INPUTS_DIR  benchmark inputs of bench/make-inputs.sh (built there when missing)
+#   RUNS        timed runs per figure (default 3)
+#   LOSSLESS_PICTURES  how many of the photographs are also coded lossless (default 1; slow)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+inputs=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
+runs=${RUNS:-3}
+lossless_pictures=${LOSSLESS_PICTURES:-1}
+bash "$root/bench/make-inputs.sh" "$inputs"
+
+# The median of the encoding times cwebp -v reports for a command, and the file's size.
+measure() {
+  local out=$1
+  shift
+  local times=()
+  for ((run = 0; run < runs; run++)); do
+    times+=("$(cwebp -v "$@" -o "$out" 2>&1 | sed -n 's/^Time to encode picture: *\([0-9.]*\)s.*/\1/p')")
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+  printf '%8.2f s %10d bytes\n' "$median" "$(stat -c %s "$out")"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+picture=0
+echo "picture                          coding     method   encode time   size"
+for jpeg in "$inputs"/photo12-*.jpg; do
+  name=$(basename "$jpeg" .jpg)
+  for method in 0 1 2 3 4 5 6; do
+    printf '%-32s lossy q89  %d  ' "$name" "$method"
+    measure "$work/out.webp" -q 89 -m "$method" "$jpeg"
+  done
+  if ((picture < lossless_pictures)); then
+    for method in 0 1 2 3 4 5 6; do
+      printf '%-32s lossless   %d  ' "$name" "$method"
+      measure "$work/out.webp" -lossless -q 75 -m "$method" "$jpeg"
+    done
+  fi
+  picture=$((picture + 1))
+done
