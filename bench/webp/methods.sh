@@ -2,8 +2,10 @@
 # Measures libwebp's encoder effort ("method", 0 to 6) on 12-megapixel photographs, lossy at the
 # program's JPEG quality and lossless at the writer's effort, to choose the method the WebP writer
 # uses. Prints one line per method: encoding time (median of RUNS, cwebp's own figure, without
-# reading the input) and file size. cwebp is libwebp's own tool, with the library's default
-# settings but for those named here, as platform/webp sets them.
+# reading the input), file size and, lossy, the PSNR of the decoded picture against its source
+# (from one more run), as methods trade size against fidelity at one quality. cwebp is libwebp's
+# own tool, with the library's default settings but for those named here, as platform/webp sets
+# them.
 #
 # Usage: bench/webp/methods.sh [INPUTS_DIR]
 #   INPUTS_DIR  benchmark inputs of bench/make-inputs.sh (built there when missing)
@@ -17,7 +19,7 @@ runs=${RUNS:-3}
 lossless_pictures=${LOSSLESS_PICTURES:-1}
 bash "$root/bench/make-inputs.sh" "$inputs"
 
-# The median of the encoding times cwebp -v reports for a command, and the file's size.
+# The median of the encoding times cwebp -v reports for a command, the file's size and its PSNR.
 measure() {
   local out=$1
   shift
@@ -27,13 +29,15 @@ measure() {
   done
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  printf '%8.2f s %10d bytes\n' "$median" "$(stat -c %s "$out")"
+  local psnr
+  psnr=$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p')
+  printf '%8.2f s %10d bytes %8s dB\n' "$median" "$(stat -c %s "$out")" "$psnr"
 }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture=0
-echo "picture                          coding     method   encode time   size"
+echo "picture                          coding     method   encode time   size            PSNR"
 for jpeg in "$inputs"/photo12-*.jpg; do
   name=$(basename "$jpeg" .jpg)
   for method in 0 1 2 3 4 5 6; do
