@@ -29,8 +29,9 @@ measure() {
   done
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  local psnr
-  psnr=$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p')
+  local psnr=lossless
+  [[ " $* " == *" -lossless "* ]] ||
+    psnr=$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p')
   printf '%8.2f s %10d bytes %8s dB\n' "$median" "$(stat -c %s "$out")" "$psnr"
 }
 
