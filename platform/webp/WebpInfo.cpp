@@ -27,32 +27,60 @@ uint32_t LittleEndian32(const uint8_t* p) {
 
 bool IsFourcc(const uint8_t* p, const char* fourcc) { return std::memcmp(p, fourcc, 4) == 0; }
 
-// count bytes at offset, or fewer when the stream ends first. A file is read where asked alone:
-// its stream would read a block ahead at every chunk of the walk.
-int64_t ReadAt(TStream& stream, int64_t offset, uint8_t* buffer, int64_t count) {
-  if (const auto* file = dynamic_cast<const TFileStream*>(&stream)) {
-    const ssize_t got = ::pread(file->Handle(), buffer, static_cast<size_t>(count), offset);
-    return got < 0 ? 0 : got;
+// Reads a file's bytes where asked through a window of kWindowBytes: the chunk headers of an
+// animation of small frames lie close together, and one read takes many of them, while a file of
+// large chunks costs one read a chunk. A file is read by its descriptor: its stream would read a
+// block ahead at every seek.
+class WindowReader {
+ public:
+  explicit WindowReader(TStream& stream) : stream_(stream), file_(dynamic_cast<const TFileStream*>(&stream)) {}
+
+  // count bytes at offset, or fewer when the stream ends first.
+  int64_t ReadAt(int64_t offset, uint8_t* buffer, int64_t count) {
+    if (count > kWindowBytes) return ReadDirect(offset, buffer, count);
+    if (offset < windowStart_ || offset + count > windowStart_ + windowBytes_) {
+      windowStart_ = offset;
+      windowBytes_ = std::max<int64_t>(ReadDirect(offset, window_, kWindowBytes), 0);
+    }
+    const int64_t available = std::clamp<int64_t>(windowStart_ + windowBytes_ - offset, 0, count);
+    std::memcpy(buffer, window_ + (offset - windowStart_), static_cast<size_t>(available));
+    return available;
   }
-  stream.SetPosition(offset);
-  return stream.Read(buffer, count);
-}
+
+ private:
+  static constexpr int64_t kWindowBytes = 16 << 10;
+
+  int64_t ReadDirect(int64_t offset, uint8_t* buffer, int64_t count) {
+    if (file_) {
+      const ssize_t got = ::pread(file_->Handle(), buffer, static_cast<size_t>(count), offset);
+      return got < 0 ? 0 : got;
+    }
+    stream_.SetPosition(offset);
+    return stream_.Read(buffer, count);
+  }
+
+  TStream& stream_;
+  const TFileStream* file_;  // null for a stream of another kind
+  uint8_t window_[kWindowBytes];
+  int64_t windowStart_ = 0;
+  int64_t windowBytes_ = 0;  // bytes of the window that hold the file
+};
 
 // The chunks of an extended file, from the one after VP8X to end: the frames of an animation,
 // whether every image in it is coded without loss, and the orientation its EXIF chunk gives.
 // Only chunk headers are read (and the EXIF chunk); a chunk cut short ends the walk, leaving the
 // error to the decoder.
-void ReadExtendedChunks(TStream& stream, int64_t position, int64_t end, PictureInfo& info) {
+void ReadExtendedChunks(WindowReader& file, int64_t position, int64_t end, PictureInfo& info) {
   int frames = 0;
   bool anyImage = false, allLossless = true;
   uint8_t header[kFrameHeaderBytes + 8];
-  while (position <= end - 8 && ReadAt(stream, position, header, 8) == 8) {
+  while (position <= end - 8 && file.ReadAt(position, header, 8) == 8) {
     const int64_t size = LittleEndian32(header + 4);
     const int64_t payload = position + 8;
     if (IsFourcc(header, "ANMF")) {
       ++frames;
       // The frame's first chunk tells its coding: VP8L, or ALPH / VP8 for a lossy one.
-      if (ReadAt(stream, payload, header, sizeof header) == int64_t(sizeof header)) {
+      if (file.ReadAt(payload, header, sizeof header) == int64_t(sizeof header)) {
         anyImage = true;
         allLossless = allLossless && IsFourcc(header + kFrameHeaderBytes, "VP8L");
       }
@@ -62,7 +90,7 @@ void ReadExtendedChunks(TStream& stream, int64_t position, int64_t end, PictureI
     } else if (IsFourcc(header, "EXIF")) {
       const int64_t count = std::min({size, kExifBytesRead, end - payload});
       std::vector<uint8_t> exif(static_cast<size_t>(std::max<int64_t>(count, 0)));
-      exif.resize(static_cast<size_t>(std::max<int64_t>(ReadAt(stream, payload, exif.data(), count), 0)));
+      exif.resize(static_cast<size_t>(std::max<int64_t>(file.ReadAt(payload, exif.data(), count), 0)));
       info.orientation = PictureMetadata{TiffBlockOf(exif), {}, {}}.Orientation();
     }
     position = payload + size + (size & 1);  // chunks are padded to an even size
@@ -76,8 +104,9 @@ void ReadExtendedChunks(TStream& stream, int64_t position, int64_t end, PictureI
 std::optional<WebpHeader> ReadWebpHeader(TStream& stream) {
   const int64_t start = stream.Position();
   const int64_t fileEnd = stream.Size();
+  WindowReader file(stream);
   uint8_t head[kHeadBytes];
-  const int64_t got = ReadAt(stream, start, head, kHeadBytes);
+  const int64_t got = file.ReadAt(start, head, kHeadBytes);
   if (got < 20 || !IsFourcc(head, "RIFF") || !IsFourcc(head + 8, "WEBP")) return std::nullopt;
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(head, static_cast<size_t>(got), &features);
@@ -93,7 +122,7 @@ std::optional<WebpHeader> ReadWebpHeader(TStream& stream) {
     const int64_t riffEnd = start + 8 + int64_t(LittleEndian32(head + 4));
     const int64_t vp8xSize = LittleEndian32(head + 16);
     const int64_t vp8xEnd = start + 12 + 8 + vp8xSize + (vp8xSize & 1);
-    ReadExtendedChunks(stream, vp8xEnd, std::min(fileEnd, riffEnd), info);
+    ReadExtendedChunks(file, vp8xEnd, std::min(fileEnd, riffEnd), info);
   } else {
     info.lossless = features.format == 2;  // VP8L
   }
