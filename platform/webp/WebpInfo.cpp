@@ -37,6 +37,7 @@ class WindowReader {
 
   // count bytes at offset, or fewer when the stream ends first.
   int64_t ReadAt(int64_t offset, uint8_t* buffer, int64_t count) {
+    if (count <= 0) return 0;  // an empty chunk has no bytes to copy, nor a buffer to copy them to
     if (count > kWindowBytes) return ReadDirect(offset, buffer, count);
     if (offset < windowStart_ || offset + count > windowStart_ + windowBytes_) {
       windowStart_ = offset;

@@ -96,6 +96,20 @@ TEST_F(WebpFiles, NoFactsForWhatIsNoWebpFile) {
   EXPECT_THROW(WebpReader reader(File("missing.webp")), EFOpenError);
 }
 
+// An extended file whose EXIF chunk is empty: the chunk walk reads no byte of it (an empty read
+// once copied from a null buffer).
+TEST(WebpInfo, EmptyExifChunkGivesNoOrientation) {
+  const uint8_t file[] = {'R', 'I', 'F', 'F', 0x92, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
+                          0x08, 0, 0, 0, 53, 0, 0, 12, 0, 0, 'E', 'X', 'I', 'F', 0, 0, 0, 0};
+  TBytesStream stream(file, sizeof file);
+  const std::optional<WebpHeader> header = ReadWebpHeader(stream);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->info.width, 54);
+  EXPECT_EQ(header->info.height, 13);
+  EXPECT_EQ(header->info.orientation, 1);
+  EXPECT_FALSE(header->info.lossless);
+}
+
 // The rows come from an incremental decode fed a piece of the file at a time; dwebp decodes the
 // whole file at once. Both must give the same pixels.
 TEST_F(WebpFiles, RowsAreTheLibrarysFullDecode) {
