@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Measures libwebp's encoder effort ("method", 0 to 6) on 12-megapixel photographs, lossy at the
-# program's JPEG quality and lossless at the writer's effort, to choose the method the WebP writer
-# uses. Prints one line per method: encoding time (median of RUNS, cwebp's own figure, without
-# reading the input), file size and, lossy, the PSNR of the decoded picture against its source
-# (from one more run), as methods trade size against fidelity at one quality. cwebp is libwebp's
-# own tool, with the library's default settings but for those named here, as platform/webp sets
-# them.
+# Measures libwebp's encoder effort on 12-megapixel photographs, to choose what the WebP writer
+# uses: the method (0 to 6) for lossy coding at the program's JPEG quality, and the library's
+# lossless presets (level 0 to 6, each a method and a search effort) for lossless coding. Prints
+# one line per setting: encoding time (median of RUNS, cwebp's own figure, without reading the
+# input), file size and, lossy, the PSNR of the decoded picture against its source (from one more
+# run), as methods trade size against fidelity at one quality. cwebp is libwebp's own tool, with
+# the library's default settings but for those named here, as platform/webp sets them.
 #
 # Usage: bench/webp/methods.sh [INPUTS_DIR]
 #   INPUTS_DIR  benchmark inputs of bench/make-inputs.sh (built there when missing)
@@ -30,26 +30,25 @@ measure() {
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
   local psnr=lossless
-  [[ " $* " == *" -lossless "* ]] ||
+  [[ " $* " == *" -z "* ]] ||
     psnr=$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p')
   printf '%8.2f s %10d bytes %8s dB\n' "$median" "$(stat -c %s "$out")" "$psnr"
 }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-picture=0
-echo "picture                          coding     method   encode time   size            PSNR"
+echo "picture                          coding     effort   encode time   size            PSNR"
 for jpeg in "$inputs"/photo12-*.jpg; do
-  name=$(basename "$jpeg" .jpg)
   for method in 0 1 2 3 4 5 6; do
-    printf '%-32s lossy q89  %d  ' "$name" "$method"
+    printf '%-32s lossy q89  m%d  ' "$(basename "$jpeg" .jpg)" "$method"
     measure "$work/out.webp" -q 89 -m "$method" "$jpeg"
   done
-  if ((picture < lossless_pictures)); then
-    for method in 0 1 2 3 4 5 6; do
-      printf '%-32s lossless   %d  ' "$name" "$method"
-      measure "$work/out.webp" -lossless -q 75 -m "$method" "$jpeg"
-    done
-  fi
-  picture=$((picture + 1))
+done
+# Lossless coding has a second knob beside the method, the effort of its search for matches;
+# the library's presets pair the two (level 6 is its default, method 4 at effort 75).
+for jpeg in $(ls "$inputs"/photo12-*.jpg | head -n "$lossless_pictures"); do
+  for level in 0 1 2 3 4 5 6; do
+    printf '%-32s lossless   z%d  ' "$(basename "$jpeg" .jpg)" "$level"
+    measure "$work/out.webp" -z "$level" "$jpeg"
+  done
 done

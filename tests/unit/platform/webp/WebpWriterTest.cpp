@@ -51,8 +51,10 @@ TEST(WriteWebp, LossyFollowsTheQuality) {
       for (int x = 0; x < picture.width; ++x) alphaDifference |= back.Row(y)[4 * x + 3] ^ picture.Row(y)[4 * x + 3];
     EXPECT_EQ(alphaDifference, 0);
     EXPECT_LE(MaxDifference(back, picture), quality >= 90 ? 24 : 64);
-    EXPECT_GT(file.size(), previous.size()) << "a higher quality takes more bytes";
-    previous = file;
+    // A smooth picture this small codes to about the same bytes at any quality; detail does not.
+    const std::vector<uint8_t> detail = EncodeWebp(Noise(54, 13, DibFormat::Bgr24, 5), {PixelKind::Rgb, quality, false, {}});
+    EXPECT_GT(detail.size(), previous.size()) << "a higher quality takes more bytes";
+    previous = detail;
   }
 }
 
