@@ -11,9 +11,6 @@
 
 namespace velto {
 
-// The file list's patterns: JPEG, BMP and GIF files by extension.
-inline constexpr const char* kPictureMask = "*.jpg;*.bmp;*.gif";
-
 // Alphabetical without regard to case (Unicode lower case of UTF-8 names);
 // names that differ only in case keep a fixed order among themselves.
 bool NameLessIgnoringCase(std::string_view a, std::string_view b);

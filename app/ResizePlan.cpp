@@ -2,27 +2,21 @@
 
 #include <algorithm>
 
-#include "platform/core/StringUtils.h"
 
 namespace velto {
 
-std::optional<PictureFormat> ResizedFormat(BatchCommand command, const std::string& item) {
+const PictureFormat* ResizedFormat(BatchCommand command, const std::string& item) {
   switch (command) {
     case BatchCommand::GifTabResize:
-      return PictureFormat::Gif;
+      return &FormatNamed("GIF");
     case BatchCommand::JpgTabResize:
-      return PictureFormat::Jpeg;
+      return &FormatNamed("JPEG");
     case BatchCommand::BmpTabResize:
-      return PictureFormat::Bmp;
-    case BatchCommand::MainResize: {
-      const std::string ext = UpperCaseAscii(ExtractFileExt(item));
-      if (ext == ".GIF") return PictureFormat::Gif;
-      if (ext == ".JPG") return PictureFormat::Jpeg;
-      if (ext == ".BMP") return PictureFormat::Bmp;
-      return std::nullopt;
-    }
+      return &FormatNamed("BMP");
+    case BatchCommand::MainResize:
+      return FormatOfFile(item);
     default:
-      return std::nullopt;
+      return nullptr;
   }
 }
 

@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "app/PictureHeader.h"
+#include "app/formats/PictureFormats.h"
 #include "app/batch.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 
 namespace velto {
 
 // The format a resize command reads item as: a tab's resize takes every file as
-// its own format, the main resize goes by the extension (".jpg", ".gif", ".bmp"
-// in any case). Nothing for a file the command passes over, and for the
-// commands that do not resize.
-std::optional<PictureFormat> ResizedFormat(BatchCommand command, const std::string& item);
+// its own format (GIF, JPEG, BMP), the main resize goes by the extension, in
+// any case, through the table of formats. Nothing for a file the command
+// passes over, and for the commands that do not resize.
+const PictureFormat* ResizedFormat(BatchCommand command, const std::string& item);
 
 // "Never enlarge": a picture whose longer side is already at most target is
 // left as it is. A picture without pixels is not passed over (its worker

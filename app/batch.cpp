@@ -16,9 +16,9 @@
 #include <utility>
 
 #include "app/OutputFolders.h"
-#include "app/PictureHeader.h"
 #include "app/ResizePlan.h"
-#include "app/koda.h"
+#include "app/formats/PictureFormats.h"
+#include "app/workers/koda.h"
 
 namespace velto {
 
@@ -269,11 +269,11 @@ struct ResizeTab {
   const std::string& sizeText;
   int grade;  // 0 fast, 1 quality
 };
-ResizeTab TabOf(PictureFormat format, const BatchControls& controls) {
-  switch (format) {
-    case PictureFormat::Gif: return {controls.Edit1, controls.TrackBar1};
-    case PictureFormat::Jpeg: return {controls.Edit2, controls.TrackBar2};
-    case PictureFormat::Bmp: break;
+ResizeTab TabOf(const PictureFormat& format, const BatchControls& controls) {
+  switch (format.tab) {
+    case SizeTab::Gif: return {controls.Edit1, controls.TrackBar1};
+    case SizeTab::Jpg: return {controls.Edit2, controls.TrackBar2};
+    case SizeTab::Bmp: break;
   }
   return {controls.Edit3, controls.TrackBar3};
 }
@@ -283,7 +283,7 @@ ResizeTab TabOf(PictureFormat format, const BatchControls& controls) {
 // nothing; the work then reads the file and reports what is wrong with it.
 FileWork PassingOverSmaller(BatchCommand command, const BatchControls& controls, FileWork work) {
   return [command, &controls, work = std::move(work)](const std::string& item) {
-    if (const std::optional<PictureFormat> format = ResizedFormat(command, item))
+    if (const PictureFormat* format = ResizedFormat(command, item))
       if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
         if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText))) return FileOutcome::PassedOver;
     return work(item);
@@ -307,16 +307,10 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   ShowProgress(host, CountSelected(items));
 
   auto resize = [&controls, &state, command](const std::string& item) {
-    const std::optional<PictureFormat> format = ResizedFormat(command, item);
+    const PictureFormat* format = ResizedFormat(command, item);
     if (!format) return FileOutcome::PassedOver;
     const ResizeTab tab = TabOf(*format, controls);
-    const WorkerSettings settings = SettingsFor(tab.sizeText, controls, state);
-    const bool fast = tab.grade == 0;
-    switch (*format) {
-      case PictureFormat::Gif: fast ? ResizeGifFast(item, settings) : ResizeGifQuality(item, settings); break;
-      case PictureFormat::Jpeg: fast ? ResizeJpgFast(item, settings) : ResizeJpgQuality(item, settings); break;
-      case PictureFormat::Bmp: fast ? ResizeBmpFast(item, settings) : ResizeBmpQuality(item, settings); break;
-    }
+    format->resize(item, SettingsFor(tab.sizeText, controls, state), tab.grade == 0 ? Grade::Fast : Grade::Quality);
     return FileOutcome::Written;
   };
   FileWork work = UnderOutputRule(controls, state, folders, resize);
@@ -353,8 +347,13 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   OutputFolders folders;
   if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, host, state, folders)) return;
   const FileWork work = UnderOutputRule(controls, state, folders, [&](const std::string& item) {
-    if (!TurnsFile(item)) return FileOutcome::PassedOver;
-    RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
+    const PictureFormat* format = FormatOfFile(item);
+    if (format && format->codec)
+      TurnWithCodec(*format->codec, item, controls.Radio2, controls.TrackBar10, state.OutputPrefix);
+    else if (TurnsFile(item))
+      RotateImageFile(item, controls.Radio2, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls));
+    else
+      return FileOutcome::PassedOver;
     return FileOutcome::Written;
   });
   // The window lets messages through after every item, selected or not.

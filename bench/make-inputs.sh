@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Builds the benchmarks' pictures from real photographs that Debian ships as desktop wallpapers:
-# four 12-megapixel JPEGs as a camera writes them, the same pictures as 24-bit BMP and as
-# 256-colour GIF, and a 20-frame 1024 x 768 animation.
+# four 12-megapixel JPEGs as a camera writes them, the same pictures as 24-bit BMP, as
+# 256-colour GIF and as 24-bit PNG, a 4096 x 4096 lossy WebP, and a 20-frame 1024 x 768
+# animation.
 #
 #   bench/make-inputs.sh [OUTDIR]      default: $XDG_CACHE_HOME/velto-bench-inputs
 #
-# OUTDIR is finished when it holds .complete; a finished folder is left alone (REBUILD=1 builds
-# it again). Only "apt-get download" is used: nothing is installed. Needs ImageMagick 6,
-# jpegtran (libjpeg-turbo-progs) and dpkg-deb; scripts/install-deps installs them. About three
-# minutes on two cores.
+# OUTDIR is finished when it holds .complete-2 (the second set of inputs); a finished folder is
+# left alone (REBUILD=1 builds it again). Only "apt-get download" is used: nothing is installed.
+# Needs ImageMagick 6, jpegtran (libjpeg-turbo-progs), cwebp (webp) and dpkg-deb;
+# scripts/install-deps installs them. About four minutes on two cores.
 set -euo pipefail
 
 out=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
-if [ -f "$out/.complete" ] && [ "${REBUILD:-0}" != 1 ]; then exit 0; fi
+if [ -f "$out/.complete-2" ] && [ "${REBUILD:-0}" != 1 ]; then exit 0; fi
 
 # Debian's own binary names, so that no other "convert" earlier on PATH is taken.
 im=$(command -v convert-im6.q16 || command -v convert)
 identify=$(command -v identify-im6.q16 || command -v identify)
-for tool in jpegtran dpkg-deb apt-get sha256sum; do
+for tool in jpegtran cwebp dpkg-deb apt-get sha256sum; do
   command -v "$tool" >/dev/null || { echo "make-inputs: $tool is missing" >&2; exit 1; }
 done
 
@@ -75,7 +76,15 @@ for jpg in photo12-*.jpg; do
   "$im" "$jpg" -alpha off -type TrueColor "bmp3:${jpg%.jpg}.bmp"
   # GIF: 256 colours chosen for the picture, Floyd-Steinberg dithered.
   "$im" "$jpg" -dither FloydSteinberg -colors 256 "${jpg%.jpg}.gif"
+  # PNG as a screenshot tool or an editor writes a photograph: 8-bit RGB, zlib's default level.
+  "$im" "$jpg" -alpha off "png24:${jpg%.jpg}.png"
 done
+
+# WebP as the web serves it: lossy at the batch's default quality, from the middle 4096 x 4096 of
+# the Kleiber photograph enlarged to that height.
+"$im" "$photos/Kleiber_by_Lukas_Baubkus.jpg" -resize x4096 -gravity center -crop 4096x4096+0+0 +repage \
+  "$work/square.ppm"
+cwebp -quiet -q 89 "$work/square.ppm" -o photo16-kleiber-4096x4096.webp
 
 # The animation: 20 whole frames of 1024 x 768 panning across the Kleiber photograph, 80 ms
 # each, looping for ever, in one shared palette.
@@ -91,10 +100,11 @@ done
   for deb in "$work"/*.deb; do dpkg-deb -f "$deb" Package Version | paste -sd' '; done
   "$im" -version | head -1
   echo
-  "$identify" -format '%f %wx%h %m %b\n' photo12-*.jpg photo12-*.bmp photo12-*.gif
+  "$identify" -format '%f %wx%h %m %b\n' photo12-*.jpg photo12-*.bmp photo12-*.gif photo12-*.png
+  echo "photo16-kleiber-4096x4096.webp: $(cwebp -version) $(stat -c %s photo16-kleiber-4096x4096.webp)b"
   echo "anim20-kleiber-1024x768.gif: $("$identify" anim20-kleiber-1024x768.gif | wc -l) frames"
   echo
-  sha256sum ./*.jpg ./*.bmp ./*.gif
+  sha256sum ./*.jpg ./*.bmp ./*.gif ./*.png ./*.webp
 } > PROVENANCE.txt
-touch .complete
+touch .complete-2
 echo "make-inputs: $(ls | wc -l) files in $out"

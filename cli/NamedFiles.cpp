@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/FileListing.h"
+#include "app/formats/PictureFormats.h"
 #include "app/batch.h"
 #include "app/messages.h"
 #include "platform/core/StringUtils.h"
@@ -47,7 +48,7 @@ std::optional<std::vector<std::string>> WalkedSubfolders(const std::string& fold
 // sources, and with recursive its subfolders'; a folder that cannot be read is
 // a problem, and the walk goes on beside it.
 void AddFolder(const std::string& folder, bool recursive, NamedFiles& named) {
-  const auto files = ListFolderFiles(folder, kPictureMask);
+  const auto files = ListFolderFiles(folder, PictureMask());
   const auto subfolders = recursive ? WalkedSubfolders(folder) : std::vector<std::string>();
   if (!files || !subfolders) {
     named.problems.push_back(Format(appmsg::kNotReadable, folder));

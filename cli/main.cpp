@@ -6,7 +6,7 @@
 
 #include "Version.h"
 #include "app/batch.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "app/reg.h"
 #include "cli/NamedFiles.h"
 #include "cli/Options.h"

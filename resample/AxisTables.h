@@ -14,11 +14,18 @@ namespace velto {
 
 struct AxisTables {
   ContributorLists lists;
-  std::vector<float> trusted;  // TrustedDistance of each list
+  std::vector<float> trusted;     // TrustedDistance of each list
+  std::vector<float> weightSums;  // WeightSums of the lists
 };
 
-// The tables of an axis as ContributorLists(scale, targetSize, sourceSize, kernel, support) and
-// TrustedDistances make them; parts threads build them when they are not at hand. Safe to call
+// Each list's weights added in list order in float arithmetic, the sum rounded at every step: the
+// sum a vector lane makes of a list whose values are all 1 (an opaque pixel's alpha fraction).
+std::vector<float> WeightSums(const ContributorLists& lists);
+// The same of count lists laid out as ContributorLists::Items and Starts lay them out.
+std::vector<float> WeightSums(const Contributor* items, const size_t* starts, int count);
+
+// The tables of an axis as ContributorLists(scale, targetSize, sourceSize, kernel, support),
+// TrustedDistances and WeightSums make them; parts threads build them when they are not at hand. Safe to call
 // from several threads.
 std::shared_ptr<const AxisTables> AxisTablesFor(float scale, int targetSize, int sourceSize, FilterKernel kernel,
                                                 float support, int parts);

@@ -14,4 +14,12 @@ namespace velto {
 // sums them, then turned into a byte.
 uint8_t ReferenceByte(const Contributor* first, const Contributor* last, const uint8_t* base, ptrdiff_t stride);
 
+// The same for pixels with alpha (PremultipliedPixel.h): base[Pixel * stride] are the contributors'
+// blue, green, red, alpha. The whole target pixel into out[0..3]; and colour byte channel (0..2)
+// alone, with the gain its alpha gave.
+void ReferencePremultipliedPixel(const Contributor* first, const Contributor* last, const uint8_t* base,
+                                 ptrdiff_t stride, uint8_t* out);
+uint8_t ReferencePremultipliedByte(const Contributor* first, const Contributor* last, const uint8_t* base,
+                                   ptrdiff_t stride, int channel, float gain);
+
 }  // namespace velto

@@ -77,8 +77,8 @@ class RowsAsFiltered {
   void Make(std::pair<int, int> rows) const {
     if (rows.first >= rows.second) return;
     const ContributorLists& lists = tables_->lists;
-    vertical_({work_, workStride_, lists.Items(), lists.Starts(), tables_->trusted.data(), rows.first, rows.second, 0,
-               workStride_, dst_, dstStride_});
+    vertical_({plan_.channels, work_, workStride_, lists.Items(), lists.Starts(), tables_->trusted.data(),
+               tables_->weightSums.data(), rows.first, rows.second, 0, workStride_, dst_, dstStride_});
   }
 
   void (*const vertical_)(const VerticalJob&);

@@ -28,8 +28,29 @@ struct VecAvx2 {
   }
   static VecAvx2 Load(const float* p) { return {_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8)}; }
   static VecAvx2 LoadBytes(const uint8_t* p) { return {BytesToFloats(p), BytesToFloats(p + 8)}; }
+  void Store(float* p) const {
+    _mm256_storeu_ps(p, lo);
+    _mm256_storeu_ps(p + 8, hi);
+  }
+  static VecAvx2 Max(VecAvx2 a, VecAvx2 b) { return {_mm256_max_ps(a.lo, b.lo), _mm256_max_ps(a.hi, b.hi)}; }
+  // a > b ? x : y, lane by lane (y where either is NaN).
+  static VecAvx2 SelectGreater(VecAvx2 a, VecAvx2 b, VecAvx2 x, VecAvx2 y) {
+    return {_mm256_blendv_ps(y.lo, x.lo, _mm256_cmp_ps(a.lo, b.lo, _CMP_GT_OQ)),
+            _mm256_blendv_ps(y.hi, x.hi, _mm256_cmp_ps(a.hi, b.hi, _CMP_GT_OQ))};
+  }
+  // Lanes in groups of four, a pixel's blue, green, red, alpha: each lane takes its pixel's alpha.
+  static VecAvx2 SpreadAlpha(VecAvx2 a) {
+    return {_mm256_shuffle_ps(a.lo, a.lo, _MM_SHUFFLE(3, 3, 3, 3)),
+            _mm256_shuffle_ps(a.hi, a.hi, _MM_SHUFFLE(3, 3, 3, 3))};
+  }
+  // The colour lanes of colours and the alpha lanes of alphas.
+  static VecAvx2 WithAlpha(VecAvx2 colours, VecAvx2 alphas) {
+    return {_mm256_blend_ps(colours.lo, alphas.lo, 0x88), _mm256_blend_ps(colours.hi, alphas.hi, 0x88)};
+  }
   friend VecAvx2 operator+(VecAvx2 a, VecAvx2 b) { return {_mm256_add_ps(a.lo, b.lo), _mm256_add_ps(a.hi, b.hi)}; }
+  friend VecAvx2 operator-(VecAvx2 a, VecAvx2 b) { return {_mm256_sub_ps(a.lo, b.lo), _mm256_sub_ps(a.hi, b.hi)}; }
   friend VecAvx2 operator*(VecAvx2 a, VecAvx2 b) { return {_mm256_mul_ps(a.lo, b.lo), _mm256_mul_ps(a.hi, b.hi)}; }
+  friend VecAvx2 operator/(VecAvx2 a, VecAvx2 b) { return {_mm256_div_ps(a.lo, b.lo), _mm256_div_ps(a.hi, b.hi)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
   // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped

@@ -29,8 +29,22 @@ struct VecAvx512 {
   static VecAvx512 LoadBytes(const uint8_t* p) {
     return {_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))};
   }
+  void Store(float* p) const { _mm512_storeu_ps(p, v); }
+  static VecAvx512 Max(VecAvx512 a, VecAvx512 b) { return {_mm512_max_ps(a.v, b.v)}; }
+  // a > b ? x : y, lane by lane (y where either is NaN).
+  static VecAvx512 SelectGreater(VecAvx512 a, VecAvx512 b, VecAvx512 x, VecAvx512 y) {
+    return {_mm512_mask_blend_ps(_mm512_cmp_ps_mask(a.v, b.v, _CMP_GT_OQ), y.v, x.v)};
+  }
+  // Lanes in groups of four, a pixel's blue, green, red, alpha: each lane takes its pixel's alpha.
+  static VecAvx512 SpreadAlpha(VecAvx512 a) { return {_mm512_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 3, 3, 3))}; }
+  // The colour lanes of colours and the alpha lanes of alphas.
+  static VecAvx512 WithAlpha(VecAvx512 colours, VecAvx512 alphas) {
+    return {_mm512_mask_blend_ps(0x8888, colours.v, alphas.v)};
+  }
   friend VecAvx512 operator+(VecAvx512 a, VecAvx512 b) { return {_mm512_add_ps(a.v, b.v)}; }
+  friend VecAvx512 operator-(VecAvx512 a, VecAvx512 b) { return {_mm512_sub_ps(a.v, b.v)}; }
   friend VecAvx512 operator*(VecAvx512 a, VecAvx512 b) { return {_mm512_mul_ps(a.v, b.v)}; }
+  friend VecAvx512 operator/(VecAvx512 a, VecAvx512 b) { return {_mm512_div_ps(a.v, b.v)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
   // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped

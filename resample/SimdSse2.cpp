@@ -26,8 +26,24 @@ struct VecSse2 {
     const __m128i bytes = _mm_cvtsi32_si128(word);
     return {_mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero))};
   }
+  void Store(float* p) const { _mm_storeu_ps(p, v); }
+  static VecSse2 Max(VecSse2 a, VecSse2 b) { return {_mm_max_ps(a.v, b.v)}; }
+  // a > b ? x : y, lane by lane (y where either is NaN).
+  static VecSse2 SelectGreater(VecSse2 a, VecSse2 b, VecSse2 x, VecSse2 y) {
+    const __m128 greater = _mm_cmpgt_ps(a.v, b.v);
+    return {_mm_or_ps(_mm_and_ps(greater, x.v), _mm_andnot_ps(greater, y.v))};
+  }
+  // Lanes in groups of four, a pixel's blue, green, red, alpha: each lane takes its pixel's alpha.
+  static VecSse2 SpreadAlpha(VecSse2 a) { return {_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 3, 3, 3))}; }
+  // The colour lanes of colours and the alpha lanes of alphas.
+  static VecSse2 WithAlpha(VecSse2 colours, VecSse2 alphas) {
+    const __m128 alphaLanes = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    return {_mm_or_ps(_mm_and_ps(alphaLanes, alphas.v), _mm_andnot_ps(alphaLanes, colours.v))};
+  }
   friend VecSse2 operator+(VecSse2 a, VecSse2 b) { return {_mm_add_ps(a.v, b.v)}; }
+  friend VecSse2 operator-(VecSse2 a, VecSse2 b) { return {_mm_sub_ps(a.v, b.v)}; }
   friend VecSse2 operator*(VecSse2 a, VecSse2 b) { return {_mm_mul_ps(a.v, b.v)}; }
+  friend VecSse2 operator/(VecSse2 a, VecSse2 b) { return {_mm_div_ps(a.v, b.v)}; }
 
   // Step V on every lane: clamped to 0..255, then converted with the default rounding, to
   // nearest with ties to even. Returns the doubtful lanes, bit k for lane k: those whose clamped

@@ -15,11 +15,9 @@ namespace velto {
 
 namespace {
 
-constexpr size_t kPixelBytes = 3;
-
 // Sizes checked in the defined order, before anything is allocated, and the scale factors.
-StretchPlan PlanFor(int srcWidth, int srcHeight, const TBitmap& dst, FilterKernel kernel, float support) {
-  StretchPlan plan{srcWidth, srcHeight, dst.Width(), dst.Height(), 0.0f, 0.0f, kernel, support};
+StretchPlan PlanFor(const SourceStrips& src, const TBitmap& dst, FilterKernel kernel, float support) {
+  StretchPlan plan{src.Channels(), src.Width(), src.Height(), dst.Width(), dst.Height(), 0.0f, 0.0f, kernel, support};
   if (plan.srcWidth < 1 || plan.srcHeight < 1) throw Exception(msg::kSourceTooSmall);
   if (plan.dstWidth < 1 || plan.dstHeight < 1) throw Exception(msg::kTargetTooSmall);
   plan.xscale = AxisScale(plan.dstWidth, plan.srcWidth);
@@ -28,7 +26,7 @@ StretchPlan PlanFor(int srcWidth, int srcHeight, const TBitmap& dst, FilterKerne
 }
 
 void Run(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, const StretchOptions& options) {
-  dst.SetPixelFormat(pf24bit);
+  dst.SetPixelFormat(plan.channels == 4 ? pf32bit : pf24bit);
   if (options.path == StretchPath::Reference)
     StretchReference(src, dst, plan);
   else
@@ -65,11 +63,13 @@ void StretchShared(Source& src, TBitmap& dst, FilterKernel kernel, float support
 }  // namespace
 
 SourceStrips::SourceStrips(const TBitmap& bitmap)
-    : bitmap_(&bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {}
+    : bitmap_(&bitmap), width_(bitmap.Width()), height_(bitmap.Height()), channels_(3) {}
 
-SourceStrips::SourceStrips(RowSource& source) : source_(&source), width_(source.Width()), height_(source.Height()) {}
+// Any other count of bytes per pixel than 4 is read as 3: the sources that exist make no other.
+SourceStrips::SourceStrips(RowSource& source)
+    : source_(&source), width_(source.Width()), height_(source.Height()), channels_(source.Channels() == 4 ? 4 : 3) {}
 
-size_t SourceStrips::BufferRowBytes() const { return bitmap_ ? 0 : kPixelBytes * size_t(std::max(width_, 0)); }
+size_t SourceStrips::BufferRowBytes() const { return bitmap_ ? 0 : size_t(channels_) * size_t(std::max(width_, 0)); }
 
 SourceStrips::Strip SourceStrips::Take(int maxRows, uint8_t* buffer) {
   const int count = std::min(maxRows, height_ - taken_);
@@ -99,15 +99,15 @@ StretchPath StretchPathFromEnvironment() {
 }
 
 void StretchWith(TBitmap& src, TBitmap& dst, FilterKernel kernel, float support, const StretchOptions& options) {
-  const StretchPlan plan = PlanFor(src.Width(), src.Height(), dst, kernel, support);
-  src.SetPixelFormat(pf24bit);
   SourceStrips strips(src);
+  const StretchPlan plan = PlanFor(strips, dst, kernel, support);
+  src.SetPixelFormat(pf24bit);
   Run(strips, dst, plan, options);
 }
 
 void StretchWith(RowSource& src, TBitmap& dst, FilterKernel kernel, float support, const StretchOptions& options) {
-  const StretchPlan plan = PlanFor(src.Width(), src.Height(), dst, kernel, support);
   SourceStrips strips(src);
+  const StretchPlan plan = PlanFor(strips, dst, kernel, support);
   Run(strips, dst, plan, options);
 }
 

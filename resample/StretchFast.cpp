@@ -68,11 +68,11 @@ int StripRows(int lanes) {
 
 // The floats a worker of the horizontal pass needs: the widest span's values in every lane, and
 // room for the widest step of turning rows into floats to pass its end.
-uint64_t ScratchBytes(const std::vector<SourceSpan>& spans, int lanes) {
+uint64_t ScratchBytes(const std::vector<SourceSpan>& spans, int channels, int lanes) {
   constexpr uint64_t kWidestStepValues = 16;
   uint64_t widest = 0;
   for (const SourceSpan& span : spans) widest = std::max(widest, uint64_t(span.end - span.begin));
-  return (3 * widest + kWidestStepValues) * uint64_t(lanes) * sizeof(float);
+  return (uint64_t(channels) * widest + kWidestStepValues) * uint64_t(lanes) * sizeof(float);
 }
 
 // The fast path's memory in one block: the work raster, then the buffers source strips are made
@@ -81,7 +81,8 @@ uint64_t ScratchBytes(const std::vector<SourceSpan>& spans, int lanes) {
 class FastPathMemory {
  public:
   FastPathMemory(const StretchPlan& plan, int buffers, uint64_t bufferBytes)
-      : workBytes_(Line(CheckedAllocationSize(uint64_t(plan.srcHeight), 3 * uint64_t(plan.dstWidth)))),
+      : workBytes_(
+            Line(CheckedAllocationSize(uint64_t(plan.srcHeight), uint64_t(plan.channels) * uint64_t(plan.dstWidth)))),
         bufferBytes_(Line(bufferBytes)),
         block_(workBytes_ + CheckedAllocationSize(uint64_t(buffers), bufferBytes_)) {}
 
@@ -111,14 +112,19 @@ class HorizontalFilter {
   HorizontalFilter(const HorizontalPlan& h, std::shared_ptr<const AxisTables> axis)
       : h_(h), axis_(std::move(axis)), spans_(SourceSpans(axis_->lists, kSpanTargets)) {}
 
-  double MultiplyAdds() const { return 3.0 * h_.plan.srcHeight * double(axis_->lists.Starts()[h_.plan.dstWidth]); }
-  std::vector<float> Scratch() const { return std::vector<float>(ScratchBytes(spans_, h_.passes.lanes) / sizeof(float)); }
+  double MultiplyAdds() const {
+    return double(h_.plan.channels) * h_.plan.srcHeight * double(axis_->lists.Starts()[h_.plan.dstWidth]);
+  }
+  std::vector<float> Scratch() const {
+    return std::vector<float>(ScratchBytes(spans_, h_.plan.channels, h_.passes.lanes) / sizeof(float));
+  }
 
   void Filter(const SourceStrips::Strip& strip, float* scratch, uint8_t* work) const {
     const ContributorLists& columns = axis_->lists;
-    h_.passes.horizontal({strip.rows, strip.stride, h_.plan.srcWidth, 0, strip.count, columns.Items(),
-                          columns.Starts(), axis_->trusted.data(), spans_.data(), kSpanTargets, h_.plan.dstWidth,
-                          scratch, work + size_t(strip.first) * h_.workStride, h_.workStride});
+    h_.passes.horizontal({h_.plan.channels, strip.rows, strip.stride, h_.plan.srcWidth, 0, strip.count,
+                          columns.Items(), columns.Starts(), axis_->trusted.data(), axis_->weightSums.data(),
+                          spans_.data(), kSpanTargets, h_.plan.dstWidth, scratch,
+                          work + size_t(strip.first) * h_.workStride, h_.workStride});
   }
 
  private:
@@ -234,7 +240,7 @@ SimdLevel BestSimdLevel() {
 
 void StretchFast(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, SimdLevel level, int threads) {
   const SimdPasses passes = PassesFor(level);
-  const size_t workStride = size_t(3) * size_t(plan.dstWidth);
+  const size_t workStride = size_t(plan.channels) * size_t(plan.dstWidth);
   uint8_t* const dstPixels = dst.ScanLine(0);
   const HorizontalPlan h{plan, passes, StripRows(passes.lanes), workStride};
   // A source that makes its rows (a decoder) gets a thread of its own once there are cores and
@@ -257,8 +263,8 @@ void StretchFast(SourceStrips& src, TBitmap& dst, const StretchPlan& plan, SimdL
   const int workers = PartsFor(threads, multiplyAdds, kMinMultiplyAddsPerPart, chunks);
   ForEachChunk(workers, chunks, [&](size_t chunk, int) {
     const size_t xBegin = chunk * chunkBytes, xEnd = std::min(xBegin + chunkBytes, workStride);
-    passes.vertical({work, workStride, rows.Items(), rows.Starts(), axis->trusted.data(), rowBegin, rowEnd, xBegin,
-                     xEnd, dstPixels, dst.RowBytes()});
+    passes.vertical({plan.channels, work, workStride, rows.Items(), rows.Starts(), axis->trusted.data(),
+                     axis->weightSums.data(), rowBegin, rowEnd, xBegin, xEnd, dstPixels, dst.RowBytes()});
   });
 }
 

@@ -15,6 +15,7 @@ namespace velto {
 // computed, pixel formats set. Each path makes its own work raster (target width x source
 // height) and releases it on every exit.
 struct StretchPlan {
+  int channels;  // bytes per pixel of the source, the work raster and the target: 3, or 4 with alpha
   int srcWidth, srcHeight, dstWidth, dstHeight;
   float xscale, yscale;
   FilterKernel kernel;
@@ -22,8 +23,9 @@ struct StretchPlan {
 };
 
 // The source as the horizontal pass takes it: strips of consecutive rows, each row once, from the
-// top down (or from the bottom up, for a RowSource that makes its rows in that order). A 24-bit bitmap lends its own rows; a RowSource writes its rows into the buffer of
-// whoever takes the strip, so only the strips being filtered exist.
+// top down (or from the bottom up, for a RowSource that makes its rows in that order). A 24-bit
+// bitmap lends its own rows; a RowSource writes its rows into the buffer of whoever takes the
+// strip, so only the strips being filtered exist.
 class SourceStrips {
  public:
   struct Strip {
@@ -38,6 +40,8 @@ class SourceStrips {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // 3 (blue, green, red), or 4 with a straight alpha.
+  int Channels() const { return channels_; }
   // Whether the strips come from the bottom up.
   bool BottomUp() const { return source_ && source_->RowOrder() == RowSource::Order::BottomUp; }
   // Bytes of one row in a strip buffer; 0 when the rows are lent and no buffer is needed.
@@ -50,7 +54,7 @@ class SourceStrips {
  private:
   const TBitmap* bitmap_ = nullptr;
   RowSource* source_ = nullptr;
-  int width_, height_;
+  int width_, height_, channels_;
   int taken_ = 0;  // rows taken so far
 };
 

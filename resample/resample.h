@@ -44,7 +44,9 @@ extern const std::array<FilterEntry, kFilterCount> FilterTable;
 void Stretch(TBitmap& src, TBitmap& dst, FilterKernel kernel, float support);
 
 // Stretch of the picture src makes: the same bytes as from a bitmap holding its rows, with the
-// same checks, while only a few strips of the source are in memory at any time.
+// same checks, while only a few strips of the source are in memory at any time. A picture with
+// alpha (src.Channels() 4) is filtered premultiplied (PremultipliedPixel.h) into a dst of 32 bits
+// per pixel with straight alpha; an opaque one gives the 24-bit colour bytes with alpha 255.
 void Stretch(RowSource& src, TBitmap& dst, FilterKernel kernel, float support);
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/FileListing.h"
+#include "app/formats/PictureFormats.h"
 
 namespace velto {
 
@@ -47,7 +48,7 @@ class TFileListBox : public QListWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
-  QString mask_ = kPictureMask;
+  QString mask_ = QString::fromStdString(PictureMask());
   QString directory_;
   bool quiet_ = false;  // set while the program itself changes the items or the selection
 };

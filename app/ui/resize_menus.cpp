@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "app/reg.h"
 #include "app/ui/MenuCaptions.h"
 #include "app/ui/resize.h"

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <exception>
 
-#include "app/PictureHeader.h"
+#include "app/formats/PictureHeader.h"
 #include "app/ResizePlan.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/resize.h"
@@ -25,7 +25,7 @@ QString Dimensions(int width, int height) { return QString("%1 × %2").arg(width
 // while the size box holds no valid size; nothing for a picture whose header
 // cannot be read.
 QString SizesText(const std::string& file, const std::string& sizeText, bool honourPhotoMetadata, bool noEnlarge) {
-  const std::optional<PictureFormat> format = ResizedFormat(BatchCommand::MainResize, file);
+  const PictureFormat* format = ResizedFormat(BatchCommand::MainResize, file);
   if (!format) return {};
   const std::optional<PictureHeader> header = ReadPictureHeader(file, *format);
   if (!header) return {};

@@ -67,10 +67,11 @@ def size_in_name(name):
     return int(found.group(1)), int(found.group(2))
 
 
-def tool_rows(velto, gif_floor, name, width, height):
+def tool_rows(args, name, width, height):
     """(label, argv) of every tool on one picture, in the table's order."""
+    velto = args.velto
     ext = name.rsplit(".", 1)[1]
-    quality = "[Q=89]" if ext == "jpg" else ""
+    quality = "[Q=89]" if ext in ("jpg", "webp") else ""
     scale = str(640 / max(width, height))
     rows = [
         ("velto-resize quality", [velto, "-s", "640", "-m", "prefix", name]),
@@ -81,7 +82,11 @@ def tool_rows(velto, gif_floor, name, width, height):
     if ext == "bmp":
         rows.append(("cat FILE > /dev/null (read floor)", ["cat", name]))
     if ext == "gif":
-        rows.append(("giflib DGifSlurp (decode floor)", [gif_floor, name]))
+        rows.append(("giflib DGifSlurp (decode floor)", [args.gif_floor, name]))
+    if ext == "png":
+        rows.append(("libpng png_read_row (decode floor)", [args.png_floor, name]))
+    if ext == "webp":
+        rows.append(("dwebp (full decode)", ["dwebp", "-quiet", "-ppm", name, "-o", "/dev/null"]))
     rows += [
         ("ImageMagick", [IMAGEMAGICK, name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89", f"im.{ext}"]),
         ("GraphicsMagick", ["gm", "convert", name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89",
@@ -100,7 +105,7 @@ def compare_format(args, work, pictures):
     for name in pictures:
         shutil.copy(os.path.join(args.inputs, name), os.path.join(work, name))
         width, height = size_in_name(name)
-        rows = dict(tool_rows(args.velto, args.gif_floor, name, width, height))
+        rows = dict(tool_rows(args, name, width, height))
         progress(f"{name}: {len(rows)} commands x {args.runs} runs")
         for label, (seconds, peak) in in_turns(rows, work, args.runs).items():
             times, peaks = totals.setdefault(label, ([], []))
@@ -278,7 +283,18 @@ def judge(results):
     goals.append(Goal("gif-fast-memory", "GIF, fast grade: peak memory / the quality grade's, largest", "<= 1",
                       gif_fast / gif_quality, f"{gif_fast / gif_quality:.2f} ({gif_fast:.0f} of {gif_quality:.0f} MiB)",
                       gif_fast <= gif_quality, f"fast {gif_fast:.0f} MiB, quality {gif_quality:.0f} MiB"))
+    png, webp = results["png"], results["webp"]
+    png_floor, dwebp = "libpng png_read_row (decode floor)", "dwebp (full decode)"
+    for key, text, table, grade, floor, limit in (
+            ("png-vs-libpng", "PNG, quality grade: time / libpng decode", png, q, png_floor, 1.2),
+            ("webp-fast-vs-dwebp", "WebP 4096 x 4096, fast grade: time / `dwebp`", webp, fast, dwebp, 0.6),
+            ("webp-vs-dwebp", "WebP 4096 x 4096, quality grade: time / `dwebp`", webp, q, dwebp, 1.2)):
+        at_most(key, text, limit, table[grade][0] / table[floor][0],
+                f"{grade} {times(table, grade)}; {floor} {times(table, floor)} (per picture)")
+    peak_at_most("png-memory", "PNG, quality grade: peak memory, largest", png, q, 64)
     for key, text, table, other, limit in (
+            ("png-vs-vipsthumbnail", "PNG: vipsthumbnail time / quality grade", png, "vipsthumbnail", 1),
+            ("png-vs-imagemagick", "PNG: ImageMagick time / quality grade", png, "ImageMagick", 1),
             ("jpeg-vs-imagemagick", "JPEG: ImageMagick time / quality grade", jpeg, "ImageMagick", 5),
             ("jpeg-vs-vips", "JPEG: `vips resize` time / quality grade", jpeg, "vips resize (full decode)", 2),
             ("bmp-vs-imagemagick", "BMP: ImageMagick time / quality grade", bmp, "ImageMagick", 5),
@@ -437,9 +453,10 @@ def write_report(args, results, goals, started, load, regenerate):
                     f"<!-- explanation: section \"## {g.key}\" of {notes_name} -->"]
             out += [notes.get(g.key) or f"_No explanation yet: add a section `## {g.key}` to {notes_name}._", ""]
 
-    labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)"}
+    labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)", "png": "PNG (24-bit)",
+              "webp": f"WebP ({results['webp-picture']}, lossy, quality 89)"}
     out += ["", "## 12-megapixel photographs resized to 640", ""]
-    out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP and GIF), made "
+    out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP, GIF and PNG), made "
             f"by `bench/make-inputs.sh`; median of {args.runs} runs each. \"ms\" is the mean of "
             "the per-picture medians, \"x quality\" that time over velto-resize's quality grade."]
     for ext, label in labels.items():
@@ -452,6 +469,7 @@ def write_report(args, results, goals, started, load, regenerate):
             "`velto-resize -s 640 [-g fast] -m prefix P`; `djpeg -dct float -outfile /dev/null P`; "
             "`bench/report/GifDecodeFloor.cpp` (giflib's `DGifSlurp`: every frame's LZW data decoded to "
             "palette indices, no colour conversion and no output, so a pure decode); "
+            "the libpng floor reads every row with `png_read_row` and drops it; `dwebp -ppm P -o /dev/null`; "
             "`convert P -filter Lanczos -resize 640x640 -quality 89 out`; `gm convert` with the same options; "
             "Pillow: open, load, RGB for GIF, `resize(..., LANCZOS)`, save at quality 89; "
             "`vips resize P out[Q=89] 640/max(W,H) --kernel lanczos3`; "
@@ -523,6 +541,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--velto", required=True)
     parser.add_argument("--gif-floor", required=True)
+    parser.add_argument("--png-floor", required=True)
     parser.add_argument("--file-list-bench")
     parser.add_argument("--preview-bench")
     parser.add_argument("--size-panel-bench")
@@ -549,8 +568,13 @@ def main():
     os.environ["XDG_CONFIG_HOME"] = os.path.join(work, "config")
     try:
         results = {"jpeg-pictures": chosen}
-        for ext in ("jpg", "bmp", "gif"):
+        for ext in ("jpg", "bmp", "gif", "png"):
             results[ext] = compare_format(args, work, [n[:-4] + "." + ext for n in chosen])
+        webps = sorted(f for f in os.listdir(args.inputs) if f.endswith(".webp"))
+        if not webps:
+            sys.exit(f"no WebP picture in {args.inputs}")
+        results["webp-picture"] = webps[0]
+        results["webp"] = compare_format(args, work, webps[:1])
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the resampling and rotation benchmarks (Release), prepares the pictures, and prints in
 # one run: Stretch ("Lanczos3", 4000x3000 <-> 640x480) against Pillow's resize of the same pixels
-# and against the scalar reference path; RotateBitmap on 12 megapixels against a plain copy.
+# and against the scalar reference path, and the reduction of the picture with alpha against the
+# same without; RotateBitmap on 12 megapixels against a plain copy.
 #
 #   bash bench/resample/run.sh [INPUTS]
 #

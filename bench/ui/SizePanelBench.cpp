@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/PictureHeader.h"
+#include "app/formats/PictureFormats.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/PictureSupport.h"
@@ -72,7 +72,7 @@ void Measure(const QString& folder, int runs) {
 
       const std::string file = QFile::encodeName(QDir(folder).filePath(list.item(row)->text())).toStdString();
       clock.restart();
-      if (!ReadPictureHeader(file, PictureFormat::Jpeg)) Fail("a header cannot be read");
+      if (!ReadPictureHeader(file, FormatNamed("JPEG"))) Fail("a header cannot be read");
       header.push_back(clock.nsecsElapsed() / 1e6);
     }
     QApplication::processEvents();

@@ -81,9 +81,12 @@ void StretchNearest(RowSource& source, Dib& dest) {
   const std::vector<int32_t> xs = SampleMap(0, dest.width, 0, dest.width, 0, width, width);
   const std::vector<int32_t> ys = SampleMap(0, dest.height, 0, dest.height, 0, height, height);
   const bool bottomUp = source.RowOrder() == RowSource::Order::BottomUp;
-  std::vector<uint8_t> bgr(3 * static_cast<size_t>(width));
+  const size_t channels = source.Channels() == 4 ? 4 : 3;
+  // Pixels copied as they are: blue, green, red into 24 bits, with alpha into 32 bits.
+  const bool copy = channels == 3 ? dest.format == DibFormat::Bgr24 : dest.format == DibFormat::Bgra32;
+  std::vector<uint8_t> pixels(channels * static_cast<size_t>(width));
   int32_t taken = 0;  // rows read or skipped, in the source's order
-  int32_t held = -1;  // the source row in bgr
+  int32_t held = -1;  // the source row in pixels
   PixelWriter writer(dest);
   // Target rows in the source's order, so that the picked source rows come in it too.
   for (int32_t k = 0; k < dest.height; ++k) {
@@ -92,15 +95,17 @@ void StretchNearest(RowSource& source, Dib& dest) {
     if (sy != held) {
       const int32_t position = bottomUp ? height - 1 - sy : sy;
       source.SkipRows(position - taken);
-      source.ReadRows(bgr.data(), 3 * static_cast<ptrdiff_t>(width), 1);
+      source.ReadRows(pixels.data(), static_cast<ptrdiff_t>(pixels.size()), 1);
       taken = position + 1;
       held = sy;
     }
     uint8_t* out = dest.Row(j);
-    if (dest.format == DibFormat::Bgr24) {
-      for (size_t i = 0; i < xs.size(); ++i) std::memcpy(out + 3 * i, &bgr[3 * static_cast<size_t>(xs[i])], 3);
+    if (copy) {
+      for (size_t i = 0; i < xs.size(); ++i)
+        std::memcpy(out + channels * i, &pixels[channels * static_cast<size_t>(xs[i])], channels);
     } else {
-      for (size_t i = 0; i < xs.size(); ++i) writer.Put(out, static_cast<int32_t>(i), &bgr[3 * static_cast<size_t>(xs[i])]);
+      for (size_t i = 0; i < xs.size(); ++i)
+        writer.Put(out, static_cast<int32_t>(i), &pixels[channels * static_cast<size_t>(xs[i])]);
     }
   }
 }

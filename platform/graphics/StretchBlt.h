@@ -16,7 +16,7 @@ void StretchBlt(Dib& dest, const TRect& destRect, const Dib& src, const TRect& s
 
 // Fills the whole of dest from the whole picture source makes, as StretchBlt would from a
 // bitmap holding its rows. Only the rows some target row takes are read; the source skips the
-// others.
+// others. A source with alpha keeps it in a 32-bit dest; any other dest takes its colours only.
 void StretchNearest(RowSource& source, Dib& dest);
 
 }  // namespace velto

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"
 #include "gif/GIFImage.h"

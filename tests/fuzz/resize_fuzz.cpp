@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "platform/core/Exceptions.h"
 #include "tests/fuzz/ScratchFolder.h"
 

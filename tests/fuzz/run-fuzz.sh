@@ -29,6 +29,7 @@ case "$target" in
   gif_*) patterns=('*.gif') ;;
   bmp_*) patterns=('*.bmp') ;;
   jpeg_* | exif_*) patterns=('*.jpg') ;;
+  png_*) patterns=('*.png') ;;
   webp_*) patterns=('*.webp') ;;
   *) patterns=('*.gif' '*.bmp' '*.jpg') ;;
 esac

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "gif/GIFImage.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/Bitmap.h"

@@ -14,7 +14,7 @@
 #include <QStatusBar>
 
 #include "UiTestSupport.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "app/reg.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"

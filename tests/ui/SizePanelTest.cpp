@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "UiTestSupport.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
 

@@ -14,7 +14,7 @@
 
 #include "BatchFixture.h"
 #include "app/batch.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "platform/core/Exceptions.h"
 #include "support/TempDir.h"
 #include "support/Tools.h"

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/FileListing.h"
+#include "app/formats/PictureFormats.h"
 #include "support/TempDir.h"
 
 namespace velto {
@@ -33,7 +34,7 @@ TEST(FileListing, MatchesThePicturesMaskByExtension) {
     bool matches;
   } cases[] = {{"a.jpg", true},   {"A.JPG", true},      {"photo.Gif", true}, {"x.bmp", true},  {"a.b.jpg", true},
                {"a.jpeg", false}, {"a.jpg.txt", false}, {"ajpg", false},     {"a.png", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, kPictureMask), c.matches) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, PictureMask()), c.matches) << c.name;
   EXPECT_TRUE(MatchesMask("x1.txt", "*.jpg; x?.txt"));
   EXPECT_FALSE(MatchesMask("x12.txt", "*.jpg; x?.txt"));
 }
@@ -49,9 +50,9 @@ TEST(FileListing, ListsOrdinaryFilesThatAreNotHidden) {
   fs::create_symlink("missing.bin",
                      folder / "broken.jpg");  // a broken one does not
   ASSERT_EQ(::mkfifo((folder / "pipe.gif").c_str(), 0644), 0);
-  EXPECT_EQ(ListFolderFiles(folder.string(), kPictureMask), (std::vector<std::string>{"A.GIF", "b.jpg", "link.bmp"}));
-  EXPECT_EQ(ListFolderFiles(folder.string() + "/", kPictureMask), ListFolderFiles(folder.string(), kPictureMask));
-  EXPECT_EQ(ListFolderFiles((folder / "absent").string(), kPictureMask), std::nullopt);
+  EXPECT_EQ(ListFolderFiles(folder.string(), PictureMask()), (std::vector<std::string>{"A.GIF", "b.jpg", "link.bmp"}));
+  EXPECT_EQ(ListFolderFiles(folder.string() + "/", PictureMask()), ListFolderFiles(folder.string(), PictureMask()));
+  EXPECT_EQ(ListFolderFiles((folder / "absent").string(), PictureMask()), std::nullopt);
 }
 
 }  // namespace

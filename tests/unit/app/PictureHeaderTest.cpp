@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/PictureHeader.h"
+#include "app/formats/PictureFormats.h"
 #include "app/ResizePlan.h"
 #include "gif/GIFImage.h"
 #include "platform/core/Exceptions.h"
@@ -27,33 +27,29 @@ struct Size {
 std::ostream& operator<<(std::ostream& out, const Size& size) { return out << size.width << " x " << size.height; }
 
 // The size the worker's loader sees; nothing when it refuses the file.
-std::optional<Size> LoadedSize(const fs::path& file, PictureFormat format, bool honourPhotoMetadata) {
+std::optional<Size> LoadedSize(const fs::path& file, std::string_view format, bool honourPhotoMetadata) {
   try {
-    switch (format) {
-      case PictureFormat::Jpeg: {
-        TJPEGImage jpeg;
-        jpeg.SetUseMetadata(honourPhotoMetadata);
-        jpeg.LoadFromFile(file);
-        return Size{jpeg.Width(), jpeg.Height()};
-      }
-      case PictureFormat::Gif: {
-        TGIFImage gif;
-        gif.LoadFromFile(file);
-        return Size{gif.Width(), gif.Height()};
-      }
-      case PictureFormat::Bmp: {
-        TBitmap bitmap;
-        bitmap.LoadFromFile(file);
-        return Size{bitmap.Width(), bitmap.Height()};
-      }
+    if (format == "JPEG") {
+      TJPEGImage jpeg;
+      jpeg.SetUseMetadata(honourPhotoMetadata);
+      jpeg.LoadFromFile(file);
+      return Size{jpeg.Width(), jpeg.Height()};
     }
+    if (format == "GIF") {
+      TGIFImage gif;
+      gif.LoadFromFile(file);
+      return Size{gif.Width(), gif.Height()};
+    }
+    TBitmap bitmap;
+    bitmap.LoadFromFile(file);
+    return Size{bitmap.Width(), bitmap.Height()};
   } catch (const std::exception&) {
   }
   return std::nullopt;
 }
 
-std::optional<Size> HeaderSize(const fs::path& file, PictureFormat format, bool honourPhotoMetadata) {
-  const std::optional<PictureHeader> header = ReadPictureHeader(file, format);
+std::optional<Size> HeaderSize(const fs::path& file, std::string_view format, bool honourPhotoMetadata) {
+  const std::optional<PictureHeader> header = ReadPictureHeader(file, FormatNamed(format));
   if (!header) return std::nullopt;
   const PictureHeader upright = header->Upright(honourPhotoMetadata);
   return Size{upright.width, upright.height};
@@ -65,8 +61,8 @@ TEST(PictureHeader, TellsTheSizeTheLoaderSeesOnTheCorpora) {
   RegisterJPEGImage();
   const struct {
     const char* folder;
-    PictureFormat format;
-  } corpora[] = {{"jpeg", PictureFormat::Jpeg}, {"gif", PictureFormat::Gif}, {"bmp", PictureFormat::Bmp}};
+    std::string_view format;
+  } corpora[] = {{"jpeg", "JPEG"}, {"gif", "GIF"}, {"bmp", "BMP"}};
   for (const auto& corpus : corpora) {
     int compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(VELTO_CORPORA_DIR) / corpus.folder)) {
@@ -85,7 +81,7 @@ TEST(PictureHeader, TellsTheSizeTheLoaderSeesOnTheCorpora) {
     const fs::path file =
         fs::path(VELTO_TEST_DATA_DIR) / "orientation" / ("orientation-" + std::to_string(orientation) + ".jpg");
     for (const bool upright : {true, false})
-      EXPECT_EQ(HeaderSize(file, PictureFormat::Jpeg, upright), LoadedSize(file, PictureFormat::Jpeg, upright)) << file;
+      EXPECT_EQ(HeaderSize(file, "JPEG", upright), LoadedSize(file, "JPEG", upright)) << file;
   }
 }
 
@@ -103,19 +99,19 @@ TEST(PictureHeader, FindsAJpegFrameHeaderBehindLargeSegments) {
   jpeg.Assign(&bitmap);
   jpeg.SaveToFile("big.jpg");
   ASSERT_GT(fs::file_size("big.jpg"), 180000u);
-  EXPECT_EQ(HeaderSize("big.jpg", PictureFormat::Jpeg, true), (Size{54, 13}));
+  EXPECT_EQ(HeaderSize("big.jpg", "JPEG", true), (Size{54, 13}));
 }
 
 TEST(PictureHeader, NothingForAFileItsReaderRefuses) {
   testing::BatchFolder folder;
   testing::WriteJpeg("a.jpg", 54, 13);
   testing::WriteBmp("b.bmp", 54, 13);
-  EXPECT_FALSE(ReadPictureHeader("missing.jpg", PictureFormat::Jpeg));
-  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Gif));
-  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Bmp));
-  EXPECT_FALSE(ReadPictureHeader("b.bmp", PictureFormat::Jpeg));
+  EXPECT_FALSE(ReadPictureHeader("missing.jpg", FormatNamed("JPEG")));
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", FormatNamed("GIF")));
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", FormatNamed("BMP")));
+  EXPECT_FALSE(ReadPictureHeader("b.bmp", FormatNamed("JPEG")));
   fs::resize_file("a.jpg", 100);  // cut before its frame header
-  EXPECT_FALSE(ReadPictureHeader("a.jpg", PictureFormat::Jpeg));
+  EXPECT_FALSE(ReadPictureHeader("a.jpg", FormatNamed("JPEG")));
 }
 
 // Bytes this process has read from files so far.
@@ -157,7 +153,7 @@ TEST(PictureHeader, AJpegHeaderReadStopsAtWhatCannotBeAHeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const uint64_t before = BytesRead();
-    EXPECT_FALSE(ReadPictureHeader(c.name, PictureFormat::Jpeg));
+    EXPECT_FALSE(ReadPictureHeader(c.name, FormatNamed("JPEG")));
     EXPECT_LE(BytesRead() - before, c.mostRead);
   }
 }
@@ -188,13 +184,17 @@ TEST(ResizePlan, NeverEnlargePassesOverPicturesNoLargerThanTheTarget) {
 }
 
 TEST(ResizePlan, EachResizeCommandReadsItsFormat) {
-  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "a/b.JPG"), PictureFormat::Jpeg);
-  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.gif"), PictureFormat::Gif);
-  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.Bmp"), PictureFormat::Bmp);
-  EXPECT_EQ(ResizedFormat(BatchCommand::MainResize, "b.jpeg"), std::nullopt);
-  EXPECT_EQ(ResizedFormat(BatchCommand::GifTabResize, "b.jpg"), PictureFormat::Gif);
-  EXPECT_EQ(ResizedFormat(BatchCommand::BmpTabResize, "b.png"), PictureFormat::Bmp);
-  EXPECT_EQ(ResizedFormat(BatchCommand::Rotate, "b.jpg"), std::nullopt);
+  const auto name = [](BatchCommand command, const std::string& item) -> std::string_view {
+    const PictureFormat* format = ResizedFormat(command, item);
+    return format ? format->name : "none";
+  };
+  EXPECT_EQ(name(BatchCommand::MainResize, "a/b.JPG"), "JPEG");
+  EXPECT_EQ(name(BatchCommand::MainResize, "b.gif"), "GIF");
+  EXPECT_EQ(name(BatchCommand::MainResize, "b.Bmp"), "BMP");
+  EXPECT_EQ(name(BatchCommand::MainResize, "b.jpeg"), "none");
+  EXPECT_EQ(name(BatchCommand::GifTabResize, "b.jpg"), "GIF");
+  EXPECT_EQ(name(BatchCommand::BmpTabResize, "b.png"), "BMP");
+  EXPECT_EQ(name(BatchCommand::Rotate, "b.jpg"), "none");
 }
 
 }  // namespace

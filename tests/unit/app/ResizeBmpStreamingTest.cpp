@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "support/TempDir.h"

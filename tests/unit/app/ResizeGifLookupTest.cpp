@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "GifCorpus.h"
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "gif/GIFImage.h"
 #include "gif/render/LookupPainting.h"
 #include "platform/core/Exceptions.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "tests/unit/app/GifCorpus.h"
 #include "tests/unit/resample/ResampleTestSupport.h"
 #include "platform/graphics/Bitmap.h"

@@ -8,7 +8,7 @@
 
 #include "BatchFixture.h"
 #include "support/FileSizeLimit.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "platform/core/Exceptions.h"
 
 namespace velto {

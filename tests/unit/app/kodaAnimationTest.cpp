@@ -16,9 +16,9 @@
 
 #include "BatchFixture.h"
 #include "app/batch.h"
-#include "app/koda.h"
-#include "app/koda_support.h"
-#include "app/koda_transforms.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
+#include "app/workers/koda_transforms.h"
 #include "app/messages.h"
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"
@@ -315,8 +315,8 @@ TEST(KeepAnimationFrames, ARectangleIsTransformedAsTheWholePicture) {
     Work work;
     std::unique_ptr<koda::PictureTransform> transform;
   } commands[] = {
-      {Work::Fast, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Fast)},
-      {Work::Quality, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), koda::Grade::Quality)},
+      {Work::Fast, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), Grade::Fast)},
+      {Work::Quality, koda::ResizeTransform(size, ScaledSize(size.width, size.height, target), Grade::Quality)},
       {Work::TurnRight, koda::TurnTransform(size, 270)},
       {Work::TurnLeft, koda::TurnTransform(size, 90)},
       {Work::UpsideDown, koda::TurnTransform(size, 180)},

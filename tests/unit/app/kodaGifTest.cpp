@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CodeStream.h"
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/jpeg/JPEGImage.h"

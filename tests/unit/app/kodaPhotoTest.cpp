@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "support/TempDir.h"

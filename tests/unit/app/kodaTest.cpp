@@ -1,4 +1,4 @@
-#include "app/koda.h"
+#include "app/workers/koda.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "resample/AxisTables.h"
 #include "resample/Contributor.h"
+#include "resample/PremultipliedPixel.h"
 #include "resample/ReferenceByte.h"
 #include "resample/SimdPasses.h"
 #include "resample/StretchPaths.h"
@@ -84,7 +86,7 @@ class AimedLists {
   std::vector<size_t> starts = {0};
   std::vector<float> trusted;
 
-  // value(pixel) of the sum to aim at; pixels 0..pixels-1.
+  // value(pixel) of the sum to aim at, a byte or a float of 0..255; pixels 0..pixels-1.
   template <class Value>
   void Add(int pixels, const Value& value, std::mt19937& random) {
     std::uniform_int_distribution<int> pixel(0, pixels - 1), length(1, 39);
@@ -137,6 +139,36 @@ std::vector<Passes> AvailablePasses() {
   return passes;
 }
 
+// The passes of every instruction set, horizontal over the rows of src (srcPixels pixels each)
+// with columns, vertical over the work rows with rows, against the defined bytes. Runs of target
+// pixels leave a shorter one at the end.
+void ExpectDefinedBytes(int channels, const std::vector<uint8_t>& src, int srcPixels, const AimedLists& columns,
+                        const std::vector<uint8_t>& wantHorizontal, const std::vector<uint8_t>& work,
+                        size_t workStride, const AimedLists& rows, const std::vector<uint8_t>& wantVertical) {
+  constexpr int kSpanTargets = 7;
+  const size_t srcStride = size_t(channels) * size_t(srcPixels);
+  const int srcRows = int(src.size() / srcStride);
+  const std::vector<SourceSpan> spans =
+      SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
+  const std::vector<float> columnWeights = WeightSums(columns.items.data(), columns.starts.data(), columns.Count());
+  const std::vector<float> rowWeights = WeightSums(rows.items.data(), rows.starts.data(), rows.Count());
+  for (const Passes& passes : AvailablePasses()) {
+    SCOPED_TRACE(passes.name);
+    std::vector<float> scratch((srcStride + 16) * size_t(passes.lanes));
+    const size_t dstStride = size_t(channels) * size_t(columns.Count());
+    std::vector<uint8_t> gotHorizontal(size_t(srcRows) * dstStride);
+    passes.horizontal({channels, src.data(), srcStride, srcPixels, 0, srcRows, columns.items.data(),
+                       columns.starts.data(), columns.trusted.data(), columnWeights.data(), spans.data(), kSpanTargets,
+                       columns.Count(), scratch.data(), gotHorizontal.data(), dstStride});
+    EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
+
+    std::vector<uint8_t> gotVertical(size_t(rows.Count()) * workStride);
+    passes.vertical({channels, work.data(), workStride, rows.items.data(), rows.starts.data(), rows.trusted.data(),
+                     rowWeights.data(), 0, rows.Count(), 0, workStride, gotVertical.data(), workStride});
+    EXPECT_EQ(Differences(gotVertical, wantVertical), "");
+  }
+}
+
 // Rows and columns leave partial groups of lanes and the vertical pass's single-byte tail.
 TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
   std::mt19937 random(2024);
@@ -181,23 +213,68 @@ TEST(FloatSums, VectorPassesGiveTheDefinedBytesNearHalfWayPoints) {
     }
   EXPECT_GT(floatWrong, 20) << "the lists no longer aim close enough to half-way points";
 
-  // Runs of target pixels that leave a shorter one at the end.
-  constexpr int kSpanTargets = 7;
-  const std::vector<SourceSpan> spans =
-      SourceSpans(columns.items.data(), columns.starts.data(), columns.Count(), kSpanTargets);
-  for (const Passes& passes : AvailablePasses()) {
-    SCOPED_TRACE(passes.name);
-    std::vector<float> scratch(3 * kPixels * size_t(passes.lanes));
-    std::vector<uint8_t> gotHorizontal(kRows * 3 * size_t(kLists));
-    passes.horizontal({src.data(), srcStride, kPixels, 0, kRows, columns.items.data(), columns.starts.data(),
-                       columns.trusted.data(), spans.data(), kSpanTargets, kLists, scratch.data(), gotHorizontal.data(),
-                       3 * size_t(kLists)});
-    EXPECT_EQ(Differences(gotHorizontal, wantHorizontal), "");
+  ExpectDefinedBytes(3, src, kPixels, columns, wantHorizontal, work, kRowBytes, rows, wantVertical);
+}
 
-    std::vector<uint8_t> gotVertical(kLists * size_t(kRowBytes));
-    passes.vertical({work.data(), kRowBytes, rows.items.data(), rows.starts.data(), rows.trusted.data(), 0, kLists, 0,
-                     kRowBytes, gotVertical.data(), kRowBytes});
-    EXPECT_EQ(Differences(gotVertical, wantVertical), "");
+// Pixels with alpha: lists aimed so that one colour's value, its premultiplied sum times the gain
+// of the pixel's alpha, lands within a few float steps of a half-way point. Every pixel has the
+// same alpha, so the gain is about 255 / alpha and the aim is the sum of the colours each weighs
+// in with, p / q. Alpha 255 has the gain 1, exactly.
+TEST(FloatSums, VectorPassesGiveTheDefinedPixelsWithAlphaNearHalfWayPoints) {
+  for (const int alpha : {77, 255}) {
+    SCOPED_TRACE(::testing::Message() << "alpha " << alpha);
+    std::mt19937 random(2025);
+    const auto randomPixels = [&](size_t pixels) {
+      std::vector<uint8_t> bytes(4 * pixels);
+      for (size_t n = 0; n < bytes.size(); ++n) bytes[n] = n % 4 == 3 ? uint8_t(alpha) : uint8_t(random());
+      return bytes;
+    };
+    const float q = float(alpha) * kAlphaFraction;
+    const auto colourWeight = [q](const uint8_t* pixel, int b) { return float(pixel[b]) * q / q; };
+    constexpr int kRows = 37, kPixels = 41, kLists = 300;  // horizontal: source rows, pixels, target pixels
+    constexpr int kWorkRows = 43, kRowPixels = 23;         // vertical: work rows and pixels, kLists target rows
+    constexpr size_t kRowBytes = 4 * kRowPixels;
+
+    const size_t srcStride = 4 * kPixels;
+    const std::vector<uint8_t> src = randomPixels(kRows * kPixels);
+    AimedLists columns;
+    for (int i = 0; i < kLists; ++i) {
+      const uint8_t* row = src.data() + (i % kRows) * srcStride;
+      columns.Add(kPixels, [&, row, b = i % 3](int32_t p) { return colourWeight(row + 4 * p, b); }, random);
+    }
+    const std::vector<uint8_t> work = randomPixels(kWorkRows * kRowPixels);
+    AimedLists rows;
+    for (int i = 0; i < kLists; ++i) {
+      const uint8_t* column = work.data() + 4 * (i % kRowPixels);
+      const auto value = [&, column, b = i % 3](int32_t p) { return colourWeight(column + p * kRowBytes, b); };
+      rows.Add(kWorkRows, value, random);
+    }
+
+    // The defined pixels, and how often float arithmetic alone would get a colour wrong.
+    int floatWrong = 0;
+    const auto definedPixel = [&](const AimedLists& lists, int i, const uint8_t* base, ptrdiff_t stride,
+                                  std::vector<uint8_t>& want) {
+      uint8_t pixel[4];
+      ReferencePremultipliedPixel(lists.First(i), lists.Last(i), base, stride, pixel);
+      want.insert(want.end(), pixel, pixel + 4);
+      float colours[3] = {0.0f, 0.0f, 0.0f}, fractions = 0.0f, weights = 0.0f;
+      for (const Contributor* c = lists.First(i); c != lists.Last(i); ++c) {
+        const uint8_t* p = base + c->Pixel * stride;
+        for (int b = 0; b < 3; ++b) colours[b] = colours[b] + float(p[b]) * q * c->Weight;
+        fractions = fractions + q * c->Weight;
+        weights = weights + c->Weight;
+      }
+      const float gain = SettleAlpha(fractions, weights).gain;
+      for (int b = 0; b < 3; ++b) floatWrong += ColourByte(colours[b], gain) != pixel[b];
+    };
+    std::vector<uint8_t> wantHorizontal, wantVertical;
+    for (int r = 0; r < kRows; ++r)
+      for (int i = 0; i < kLists; ++i) definedPixel(columns, i, src.data() + r * srcStride, 4, wantHorizontal);
+    for (int i = 0; i < kLists; ++i)
+      for (int x = 0; x < kRowPixels; ++x) definedPixel(rows, i, work.data() + 4 * x, kRowBytes, wantVertical);
+    EXPECT_GT(floatWrong, 20) << "the lists no longer aim close enough to half-way points";
+
+    ExpectDefinedBytes(4, src, kPixels, columns, wantHorizontal, work, kRowBytes, rows, wantVertical);
   }
 }
 

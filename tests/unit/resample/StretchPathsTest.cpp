@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,12 +9,14 @@
 #include "platform/graphics/Bitmap.h"
 #include "resample/StretchPaths.h"
 #include "resample/resample.h"
+#include "support/AddressSpaceLimit.h"
 #include "tests/unit/resample/ResampleTestSupport.h"
 
-// The fast path against the reference, byte for byte, on random pictures whose sizes leave
-// every remainder the vector passes have: 1, 2, 3, 7, 17 and over 1000 pixels on each axis,
-// enlarged, reduced and kept, with every kernel, every instruction set and several splits; and
-// each path read from a bitmap against the same path read a strip at a time from a RowSource.
+// The fast path against the reference, byte for byte, on random pictures (with and without
+// alpha) whose sizes leave every remainder the vector passes have: 1, 2, 3, 7, 17 and over 1000
+// pixels on each axis, enlarged, reduced and kept, with every kernel, every instruction set and
+// several splits; and each path read from a bitmap against the same path read a strip at a time
+// from a RowSource.
 
 namespace velto {
 namespace {
@@ -86,6 +84,33 @@ TEST_P(FastPathTest, SameBytesAsTheReference) {
   }
 }
 
+// The same of pictures with alpha, which come from a RowSource only.
+TEST_P(FastPathTest, SameBytesAsTheReferenceWithAlpha) {
+  const SizeCase c = GetParam();
+  uint32_t seed = 1;
+  for (const FilterEntry& e : FilterTable) {
+    SCOPED_TRACE(e.Name);
+    auto src = testing::MakeRandomBgra(c.srcWidth, c.srcHeight, seed++);
+    auto expected = MakeTarget(c.dstWidth, c.dstHeight);
+    BitmapRows referenceRows(*src);
+    StretchWith(referenceRows, *expected, e.Kernel, e.Support, {StretchPath::Reference, SimdLevel::Sse2, 1});
+    const std::vector<uint8_t> want = Bytes(*expected);
+
+    for (const StretchOptions& fast : FastPaths()) {
+      for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
+        SCOPED_TRACE(::testing::Message() << testing::LevelName(fast.level) << ", " << fast.threads
+                                          << " parts, from the "
+                                          << (order == RowSource::Order::TopDown ? "top" : "bottom"));
+        auto dst = MakeTarget(c.dstWidth, c.dstHeight);
+        BitmapRows rows(*src, -1, order);
+        StretchWith(rows, *dst, e.Kernel, e.Support, fast);
+        EXPECT_EQ(Differences(Bytes(*dst), want), "");
+        EXPECT_EQ(rows.RowsRead(), c.srcHeight);
+      }
+    }
+  }
+}
+
 // A source that fails part-way stops the resize with its own exception on every path, however
 // many threads were taking strips, and is not read again.
 TEST(RowSourceFailure, EndsTheStretch) {
@@ -126,14 +151,6 @@ TEST(RowSourceStretch, SameBytesWithAndWithoutTheForcedReference) {
   EXPECT_EQ(Differences(results[1], Bytes(*whole)), "");
 }
 
-// Bytes of address space the process holds now.
-uint64_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  uint64_t pages = 0;
-  statm >> pages;
-  return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
 // The strips a made source is read into are as many as the picture has, not a fixed ring of
 // eight: a short, wide picture (97 rows, four strips) is resampled within an address-space
 // limit that eight strips' worth of rows would pass.
@@ -149,18 +166,8 @@ TEST(RowSourceStretch, ShortWidePictureTakesNoMoreStripsThanItHas) {
   auto dst = MakeTarget(kWidth / 2, 1);
   BitmapRows rows(*src);
   const StretchOptions fast{StretchPath::Fast, testing::AvailableLevels().back(), 2};
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
-  rlimit limited = old;
-  limited.rlim_cur = std::min<rlim_t>(old.rlim_max, AddressSpaceInUse() + kBudgetBytes);
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
-  std::string failure;
-  try {
-    StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, fast);
-  } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  const std::string failure =
+      testing::RunWithinAddressSpace(kBudgetBytes, [&] { StretchWith(rows, *dst, Lanczos3Kernel, 3.0f, fast); });
   EXPECT_EQ(failure, "");
   EXPECT_EQ(rows.RowsRead(), kHeight);
 }

@@ -228,18 +228,7 @@ TEST_P(StretchTest, EmptySourceOrTargetIsRefused) {
   }
 }
 
-std::vector<StretchOptions> AllPaths() {
-  std::vector<StretchOptions> paths = {{StretchPath::Reference, SimdLevel::Sse2, 1}};
-  for (SimdLevel level : testing::AvailableLevels()) paths.push_back({StretchPath::Fast, level, 2});
-  return paths;
-}
-
-std::string PathName(const ::testing::TestParamInfo<StretchOptions>& info) {
-  if (info.param.path == StretchPath::Reference) return "Reference";
-  return std::string("Fast") + testing::LevelName(info.param.level);
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, StretchTest, ::testing::ValuesIn(AllPaths()), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, StretchTest, ::testing::ValuesIn(testing::AllPaths()), testing::PathName);
 
 TEST(StretchPath, EnvironmentForcesTheReference) {
   const struct {

@@ -16,28 +16,32 @@
 namespace velto {
 namespace {
 
-std::unique_ptr<TBitmap> RandomPicture(int width, int height, uint32_t seed) {
+// Random pixels of 24 bits, or of 32 with alpha.
+std::unique_ptr<TBitmap> RandomPicture(int width, int height, uint32_t seed, TPixelFormat format = pf24bit) {
   std::mt19937 random(seed);
   auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetPixelFormat(pf24bit);
+  bitmap->SetPixelFormat(format);
   bitmap->SetSize(width, height);
   for (int y = 0; y < height; ++y)
-    for (size_t i = 0; i < 3 * size_t(width); ++i) bitmap->ScanLine(y)[i] = uint8_t(random());
+    for (size_t i = 0; i < Dib::PixelBytesFor(width, bitmap->Image().format); ++i)
+      bitmap->ScanLine(y)[i] = uint8_t(random());
   return bitmap;
 }
 
-// A bitmap's rows in the given order, counting the rows read and refusing to go back.
+// A bitmap's rows in the given order, counting the rows read and refusing to go back; a 32-bit
+// bitmap's with alpha.
 class Rows final : public RowSource {
  public:
   Rows(const TBitmap& bitmap, Order order) : bitmap_(bitmap), order_(order) {}
   int Width() const override { return bitmap_.Width(); }
   int Height() const override { return bitmap_.Height(); }
   Order RowOrder() const override { return order_; }
+  int Channels() const override { return bitmap_.PixelFormat() == pf32bit ? 4 : 3; }
   void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
     for (int r = 0; r < count; ++r, ++next_) {
       ASSERT_LT(next_, Height()) << "read past the end";
       const int y = order_ == Order::TopDown ? next_ : Height() - 1 - next_;
-      std::memcpy(rows + stride * r, bitmap_.ScanLine(y), 3 * size_t(Width()));
+      std::memcpy(rows + stride * r, bitmap_.ScanLine(y), size_t(Channels()) * size_t(Width()));
       read_.insert(y);
     }
   }
@@ -53,6 +57,18 @@ class Rows final : public RowSource {
   int next_ = 0;
   std::set<int> read_;
 };
+
+// source drawn by StretchNearest into a new bitmap of the format and size, its rows read in order.
+std::unique_ptr<TBitmap> Drawn(const TBitmap& source, int width, int height, TPixelFormat format,
+                               RowSource::Order order, std::set<int>* rowsRead = nullptr) {
+  auto drawn = std::make_unique<TBitmap>();
+  drawn->SetPixelFormat(format);
+  drawn->SetSize(width, height);
+  Rows rows(source, order);
+  StretchNearest(rows, drawn->Image());
+  if (rowsRead) *rowsRead = rows.RowsRead();
+  return drawn;
+}
 
 std::string Difference(const TBitmap& got, const TBitmap& want) {
   for (int y = 0; y < want.Height(); ++y)
@@ -81,13 +97,37 @@ TEST(StretchNearest, SameAsDrawingTheWholeBitmapReadingOnlyPickedRows) {
         SCOPED_TRACE(::testing::Message() << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x"
                                           << c.dstHeight << (format == pf8bit ? ", paletted" : "")
                                           << (order == RowSource::Order::TopDown ? ", from the top" : ", from the bottom"));
-        TBitmap got;
-        got.SetPixelFormat(format);
-        got.SetSize(c.dstWidth, c.dstHeight);
-        Rows rows(*source, order);
-        StretchNearest(rows, got.Image());
-        EXPECT_EQ(Difference(got, want), "");
-        EXPECT_EQ(rows.RowsRead(), picked);
+        std::set<int> rowsRead;
+        EXPECT_EQ(Difference(*Drawn(*source, c.dstWidth, c.dstHeight, format, order, &rowsRead), want), "");
+        EXPECT_EQ(rowsRead, picked);
+      }
+    }
+  }
+}
+
+// A picture with alpha keeps it in a 32-bit target, each target pixel the source pixel under its
+// centre; a 24-bit target takes the same pixels' colours.
+TEST(StretchNearest, KeepsAlphaInThirtyTwoBits) {
+  const struct {
+    int srcWidth, srcHeight, dstWidth, dstHeight;
+  } sizes[] = {{1, 1, 3, 2}, {54, 13, 17, 40}, {17, 40, 54, 13}, {1031, 3, 7, 1}};
+  uint32_t seed = 1;
+  for (const auto& c : sizes) {
+    const auto source = RandomPicture(c.srcWidth, c.srcHeight, seed++, pf32bit);
+    for (const TPixelFormat format : {pf32bit, pf24bit}) {
+      for (const RowSource::Order order : {RowSource::Order::TopDown, RowSource::Order::BottomUp}) {
+        SCOPED_TRACE(::testing::Message() << c.srcWidth << "x" << c.srcHeight << " to " << c.dstWidth << "x"
+                                          << c.dstHeight << (format == pf32bit ? ", 32 bits" : ", 24 bits")
+                                          << (order == RowSource::Order::TopDown ? ", from the top" : ", from the bottom"));
+        const auto got = Drawn(*source, c.dstWidth, c.dstHeight, format, order);
+        const size_t bytes = format == pf32bit ? 4 : 3;
+        for (int j = 0; j < c.dstHeight; ++j)
+          for (int i = 0; i < c.dstWidth; ++i) {
+            const int sx = int((2 * int64_t(i) + 1) * c.srcWidth / (2 * c.dstWidth));
+            const int sy = int((2 * int64_t(j) + 1) * c.srcHeight / (2 * c.dstHeight));
+            ASSERT_EQ(std::memcmp(got->ScanLine(j) + bytes * i, source->ScanLine(sy) + 4 * sx, bytes), 0)
+                << "pixel " << i << "," << j;
+          }
       }
     }
   }

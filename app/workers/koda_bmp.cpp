@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "platform/bmp/BmpRowReader.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/PixelConvert.h"

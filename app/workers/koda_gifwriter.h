@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/koda.h"
-#include "app/koda_transforms.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_transforms.h"
 #include "platform/bmp/Dib.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/core/Streams.h"

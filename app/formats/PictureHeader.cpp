@@ -1,4 +1,4 @@
-#include "app/PictureHeader.h"
+#include "app/formats/PictureHeader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +37,7 @@ bool ReadMore(TStream& stream, std::vector<uint8_t>& bytes, size_t count) {
 // of data inside a header it has accepted so far, up to kMaxHeaderBytes. A file
 // it refuses for anything else is refused at once, so that a large file that
 // is no JPEG costs one read; the cap bounds one that keeps announcing segments.
-std::optional<PictureHeader> ReadJpegHeader(TStream& stream) {
+std::optional<PictureHeader> JpegHeaderOf(TStream& stream) {
   constexpr size_t kFirstRead = 64 * 1024;
   // Far above the metadata of any camera or editor, far below what would stall
   // the window's size panel.
@@ -59,13 +59,13 @@ std::optional<PictureHeader> ReadJpegHeader(TStream& stream) {
   }
 }
 
-std::optional<PictureHeader> ReadGifHeader(TStream& stream) {
+std::optional<PictureHeader> GifHeaderOf(TStream& stream) {
   TGIFHeader header(nullptr);
   header.LoadFromStream(stream);
   return PictureHeader{header.ScreenRecord.LogicalWidth, header.ScreenRecord.LogicalHeight};
 }
 
-std::optional<PictureHeader> ReadBmpHeader(TStream& stream) {
+std::optional<PictureHeader> BmpHeaderOf(TStream& stream) {
   // The largest info header and the three or four masks a 40-byte header may be
   // followed by.
   std::vector<uint8_t> bytes;
@@ -75,23 +75,22 @@ std::optional<PictureHeader> ReadBmpHeader(TStream& stream) {
   return PictureHeader{info.biWidth, info.biHeight < 0 ? -info.biHeight : info.biHeight};
 }
 
-}  // namespace
-
-std::optional<PictureHeader> ReadPictureHeader(const std::string& name, PictureFormat format) {
+// The header that read finds in the file; nothing when it cannot be opened or read raises.
+std::optional<PictureHeader> HeaderOfFile(const std::string& name,
+                                          std::optional<PictureHeader> (*read)(TStream& stream)) {
   try {
     TFileStream stream(name, TFileMode::fmOpenRead);
-    switch (format) {
-      case PictureFormat::Jpeg:
-        return ReadJpegHeader(stream);
-      case PictureFormat::Gif:
-        return ReadGifHeader(stream);
-      case PictureFormat::Bmp:
-        return ReadBmpHeader(stream);
-    }
+    return read(stream);
   } catch (const std::exception&) {
     // The file's own reader says what is wrong when the worker loads it.
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<PictureHeader> ReadJpegHeader(const std::string& name) { return HeaderOfFile(name, JpegHeaderOf); }
+std::optional<PictureHeader> ReadGifHeader(const std::string& name) { return HeaderOfFile(name, GifHeaderOf); }
+std::optional<PictureHeader> ReadBmpHeader(const std::string& name) { return HeaderOfFile(name, BmpHeaderOf); }
 
 }  // namespace velto

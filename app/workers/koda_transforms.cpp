@@ -1,4 +1,4 @@
-#include "app/koda_transforms.h"
+#include "app/workers/koda_transforms.h"
 
 #include <algorithm>
 #include <cstring>

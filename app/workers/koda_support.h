@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/koda.h"
+#include "app/workers/koda.h"
 #include "app/messages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
@@ -48,6 +48,9 @@ class JpegRows final : public RowSource {
   TJPEGRowReader& reader_;
 };
 
+// Whether photos are turned upright and keep their metadata (SetHonourPhotoMetadata).
+bool HonoursPhotoMetadata();
+
 // Loads a JPEG file, upright and with its metadata unless SetHonourPhotoMetadata switched that off.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name);
 
@@ -59,8 +62,6 @@ void SaveJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, int quality, co
 // Sets the image's reduction settings to the octree palette and Floyd-Steinberg diffusion when
 // the palette option asks for them; otherwise leaves the image's own (the cube, nearest colour).
 void UseGifPalette(TGIFImage& gif, const GifOptions& options);
-
-enum class Grade { Fast, Quality };
 
 // The animation workers: every frame composed over the ones before it, resized by the grade's
 // resampler (or turned by angle degrees, counter-clockwise) and written with its delay, disposal

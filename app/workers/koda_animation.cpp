@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/koda.h"
-#include "app/koda_gifwriter.h"
-#include "app/koda_support.h"
-#include "app/koda_transforms.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_gifwriter.h"
+#include "app/workers/koda_support.h"
+#include "app/workers/koda_transforms.h"
 #include "app/messages.h"
 #include "gif/GIFAppExtensions.h"
 #include "gif/GIFControlExtension.h"

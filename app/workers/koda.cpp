@@ -1,11 +1,11 @@
-#include "app/koda.h"
+#include "app/workers/koda.h"
 
 #include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <memory>
 
-#include "app/koda_support.h"
+#include "app/workers/koda_support.h"
 #include "app/messages.h"
 #include "gif/GIFImage.h"
 #include "platform/core/Exceptions.h"
@@ -69,6 +69,8 @@ std::atomic<bool> honourPhotoMetadata{true};
 void SetHonourPhotoMetadata(bool on) { honourPhotoMetadata = on; }
 
 namespace koda {
+
+bool HonoursPhotoMetadata() { return honourPhotoMetadata; }
 
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name) {
   jpeg.SetUseMetadata(honourPhotoMetadata);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "platform/bmp/Dib.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Types.h"

@@ -59,6 +59,9 @@ struct GifOptions {
 
 // ---- Resize workers
 
+// The two grades of a resize: nearest neighbour, or the quality grade's resampler.
+enum class Grade { Fast, Quality };
+
 // What a resize worker reads from the window's controls.
 struct WorkerSettings {
   std::string sizeText;     // the tab's size box (Edit1, Edit2 or Edit3)
@@ -74,6 +77,13 @@ void ResizeBmpFast(const std::string& name, const WorkerSettings& settings);
 void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings);
 void ResizeGifFast(const std::string& name, const WorkerSettings& settings);
 void ResizeGifQuality(const std::string& name, const WorkerSettings& settings);
+
+struct PictureCodec;
+// The worker of every format the table of formats reads through a codec (app/formats): the
+// picture decoded a strip at a time, resampled (premultiplied where it has alpha) or drawn by
+// nearest neighbour, turned upright by its EXIF orientation when photos are honoured, and written
+// in its own format and kind with its metadata, beside or below the source as the prefix says.
+void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const WorkerSettings& settings, Grade grade);
 
 // ---- Conversions: the output is the source's name with ".jpg" or ".gif" appended
 
@@ -91,6 +101,9 @@ bool TurnsFile(const std::string& name);
 // file is written.
 void RotateImageFile(const std::string& name, int turn, int jpegQuality, const std::string& outputPrefix,
                      const GifOptions& gif = {});
+// The picture turned (turn as above) and written in its own format and kind.
+void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn, int quality,
+                   const std::string& outputPrefix);
 // The file as JPEG, decoded and encoded again at quality.
 void ChangeJpegQuality(const std::string& name, int quality, const std::string& outputPrefix);
 // A grey-scale copy of the JPEG file, named kGrayscalePrefix + its name, beside it.

@@ -1,4 +1,4 @@
-#include "app/koda_gifwriter.h"
+#include "app/workers/koda_gifwriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <array>
 #include <memory>
 
-#include "app/koda.h"
-#include "app/koda_support.h"
+#include "app/workers/koda.h"
+#include "app/workers/koda_support.h"
 #include "gif/GIFImage.h"
 #include "gif/GIFSubImage.h"
 #include "gif/render/LookupPainting.h"
@@ -66,7 +66,7 @@ using koda::UseGifPalette;
 // frame there) and then takes the bitmap back as its only frame, reduced to the web palette (or,
 // with the palette option, to its own).
 void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
-  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, koda::Grade::Fast);
+  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, Grade::Fast);
   TGIFImage gif;
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);
@@ -85,7 +85,7 @@ void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
 }
 
 void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
-  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, koda::Grade::Quality);
+  if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, Grade::Quality);
   TGIFImage gif;
   const int target = TargetSize(settings.sizeText);
   gif.LoadFromFile(name);

@@ -1,0 +1,87 @@
+#include "app/formats/PictureFormats.h"
+
+#include <algorithm>
+
+#include "app/formats/PictureCodec.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
+#include "platform/png/PngCodec.h"
+
+namespace velto {
+
+namespace {
+
+// The resize of a format with workers of its own, one per grade.
+auto Workers(void (*fast)(const std::string&, const WorkerSettings&),
+             void (*quality)(const std::string&, const WorkerSettings&)) {
+  return [fast, quality](const std::string& name, const WorkerSettings& settings, Grade grade) {
+    (grade == Grade::Fast ? fast : quality)(name, settings);
+  };
+}
+
+// The row of a format read and written through its codec: photos of every kind, so it takes the
+// JPG tab's size box and grade.
+PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> extensions, const PictureCodec& codec) {
+  auto readHeader = [&codec](const std::string& path) -> std::optional<PictureHeader> {
+    const std::optional<PictureInfo> info = codec.readInfo(path);
+    if (!info) return std::nullopt;
+    return PictureHeader{info->width, info->height, info->orientation};
+  };
+  auto resize = [&codec](const std::string& path, const WorkerSettings& settings, Grade grade) {
+    ResizeWithCodec(codec, path, settings, grade);
+  };
+  return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, &codec};
+}
+
+template <class Reader>
+std::unique_ptr<PictureReader> Open(const std::string& path) {
+  return std::make_unique<Reader>(path);
+}
+
+const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
+
+std::vector<PictureFormat> MakeTable() {
+  std::vector<PictureFormat> table = {
+      {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality)},
+      {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality)},
+      {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
+      CodecFormat("PNG", {".png"}, kPng),
+  };
+  return table;
+}
+
+}  // namespace
+
+const std::vector<PictureFormat>& PictureFormats() {
+  static const std::vector<PictureFormat> table = MakeTable();
+  return table;
+}
+
+const PictureFormat* FormatOfFile(std::string_view name) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(name));
+  for (const PictureFormat& format : PictureFormats())
+    if (std::find(format.extensions.begin(), format.extensions.end(), ext) != format.extensions.end()) return &format;
+  return nullptr;
+}
+
+const PictureFormat& FormatNamed(std::string_view name) {
+  for (const PictureFormat& format : PictureFormats())
+    if (format.name == name) return format;
+  throw Exception("no picture format " + std::string(name));
+}
+
+const std::string& PictureMask() {
+  static const std::string mask = [] {
+    std::string patterns;
+    for (const PictureFormat& format : PictureFormats())
+      for (std::string_view ext : format.extensions) patterns += (patterns.empty() ? "*" : ";*") + std::string(ext);
+    return patterns;
+  }();
+  return mask;
+}
+
+std::optional<PictureHeader> ReadPictureHeader(const std::string& name, const PictureFormat& format) {
+  return format.readHeader(name);
+}
+
+}  // namespace velto

@@ -1,0 +1,138 @@
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Memory.h"
+#include "platform/core/Messages.h"
+#include "platform/png/PngCodec.h"
+#include "platform/png/PngLibrary.h"
+
+namespace velto {
+
+namespace {
+
+// Chosen by measurement against ImageMagick's PNG output (docs/performance.md): level 7 with every
+// filter tried on each row gives its sizes (within 0.3% on photographs, 2% smaller on a screenshot)
+// in less time than its command; level 6 is a quarter faster but 1-2% larger on photographs, and
+// run-length matching seven times faster but 2-5% larger.
+constexpr int kZlibLevel = 7;
+constexpr int kFilters = PNG_ALL_FILTERS;
+
+int ColorTypeOf(PixelKind kind) {
+  switch (kind) {
+    case PixelKind::Grey:
+      return PNG_COLOR_TYPE_GRAY;
+    case PixelKind::GreyAlpha:
+      return PNG_COLOR_TYPE_GRAY_ALPHA;
+    case PixelKind::Rgb:
+      return PNG_COLOR_TYPE_RGB;
+    case PixelKind::Rgba:
+      return PNG_COLOR_TYPE_RGB_ALPHA;
+  }
+  return PNG_COLOR_TYPE_RGB;
+}
+
+int ChannelsOf(PixelKind kind) {
+  switch (kind) {
+    case PixelKind::Grey:
+      return 1;
+    case PixelKind::GreyAlpha:
+      return 2;
+    case PixelKind::Rgb:
+      return 3;
+    case PixelKind::Rgba:
+      return 4;
+  }
+  return 3;
+}
+
+// One row of blue-green-red(-alpha) pixels, inChannels bytes each, in the order the file stores
+// them; grey takes the green of pixels that are grey already, and a missing alpha is opaque.
+void PackRow(const uint8_t* from, int inChannels, PixelKind kind, uint8_t* to, int width) noexcept {
+  const auto alphaAt = [&](int x) -> uint8_t { return inChannels == 4 ? from[4 * x + 3] : 255; };
+  for (int x = 0; x < width; ++x) {
+    const uint8_t* pixel = from + inChannels * x;
+    switch (kind) {
+      case PixelKind::Grey:
+        to[x] = pixel[1];
+        break;
+      case PixelKind::GreyAlpha:
+        to[2 * x] = pixel[1];
+        to[2 * x + 1] = alphaAt(x);
+        break;
+      case PixelKind::Rgb:
+      case PixelKind::Rgba:
+        *to++ = pixel[2];
+        *to++ = pixel[1];
+        *to++ = pixel[0];
+        if (kind == PixelKind::Rgba) *to++ = alphaAt(x);
+        break;
+    }
+  }
+}
+
+// What the encoding needs, made ready before its jump point.
+struct Plan {
+  const Dib* pixels = nullptr;
+  int inChannels = 3;
+  PixelKind kind = PixelKind::Rgb;
+  uint8_t* packedRow = nullptr;
+  const PictureMetadata* metadata = nullptr;
+  png_text* xmp = nullptr;  // null without a packet
+};
+
+// Under its own jump point (see PngLibrary.h).
+bool Encode(png_structp png, png_infop info, const Plan& plan) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const Dib& pixels = *plan.pixels;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height), 8,
+               ColorTypeOf(plan.kind), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, kZlibLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilters);
+  const PictureMetadata& metadata = *plan.metadata;
+  if (!metadata.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
+                   const_cast<png_bytep>(metadata.exif.data()));
+  if (!metadata.icc.empty()) {
+    // A profile libpng refuses (broken, or for another colour space) is only warned about and left
+    // out: the picture is still written.
+    png_set_benign_errors(png, 1);
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.icc.data(),
+                 static_cast<png_uint_32>(metadata.icc.size()));
+  }
+  if (plan.xmp) png_set_text(png, info, plan.xmp, 1);
+  png_write_info(png, info);
+  for (int y = 0; y < pixels.height; ++y) {
+    PackRow(pixels.Row(y), plan.inChannels, plan.kind, plan.packedRow, pixels.width);
+    png_write_row(png, plan.packedRow);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void WritePng(const Dib& pixels, const PictureWriteOptions& options, TStream& out) {
+  if (pixels.format != DibFormat::Bgr24 && pixels.format != DibFormat::Bgra32)
+    throw EInvalidGraphic(msg::kInvalidBitmap);
+  std::vector<uint8_t> packedRow =
+      AllocateVector<uint8_t>(CheckedAllocationSize(uint64_t(std::max(pixels.width, 0)), ChannelsOf(options.kind)));
+  // libpng takes the packet's length from its text, so it ends at its first NUL as it would in the file.
+  std::string xmpText(options.metadata.xmp.begin(), options.metadata.xmp.end());
+  png_text xmp{};
+  xmp.compression = PNG_ITXT_COMPRESSION_NONE;
+  xmp.key = const_cast<char*>(png::kXmpKeyword);
+  xmp.text = xmpText.data();
+
+  Plan plan;
+  plan.pixels = &pixels;
+  plan.inChannels = pixels.format == DibFormat::Bgra32 ? 4 : 3;
+  plan.kind = options.kind;
+  plan.packedRow = packedRow.data();
+  plan.metadata = &options.metadata;
+  plan.xmp = xmpText.empty() ? nullptr : &xmp;
+  png::WriteStruct writer(out);
+  if (!Encode(writer.png, writer.info, plan)) writer.Raise();
+}
+
+}  // namespace velto
