@@ -29,10 +29,10 @@ measure() {
   done
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  local psnr=lossless
+  local psnr="   exact"
   [[ " $* " == *" -z "* ]] ||
-    psnr=$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p')
-  printf '%8.2f s %10d bytes %8s dB\n' "$median" "$(stat -c %s "$out")" "$psnr"
+    psnr="$(cwebp -print_psnr "$@" -o "$out" 2>&1 | sed -n 's/.*Total: *\([0-9.]*\).*/\1/p') dB"
+  printf '%8.2f s %10d bytes %11s\n' "$median" "$(stat -c %s "$out")" "$psnr"
 }
 
 work=$(mktemp -d)

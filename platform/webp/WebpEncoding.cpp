@@ -17,7 +17,7 @@ namespace {
 constexpr int kLossyMethod = 2;
 // Lossless coding pairs a method with the effort of its search for matches (the quality, which
 // loses nothing there); the library's presets 0 to 9 step both. Preset 3 (method 3, effort 30)
-// makes files within 0.1 % of the default's (preset 6) in 70 % of its time (16 s against 23 s
+// makes files within 0.2 % of the default's (preset 6) in 70 % of its time (16 s against 23 s
 // for one photograph); below it files grow by 15 % and more.
 constexpr int kLosslessPreset = 3;
 
