@@ -15,6 +15,14 @@ inline constexpr const char* kJpegError = "JPEG 错误 #%d";
 inline constexpr const char* kPngError = "PNG 错误：%s";
 inline constexpr const char* kPngTruncated = "PNG 文件不完整";
 inline constexpr const char* kNotPng = "不是 PNG 文件";
+// What is wrong with a WebP file by libwebp's status, or of what failed while writing one.
+inline constexpr const char* kWebpNotWebp = "不是 WebP 文件";
+inline constexpr const char* kWebpTruncated = "WebP 文件不完整";
+inline constexpr const char* kWebpCorrupt = "WebP 错误：数据已损坏";
+inline constexpr const char* kWebpUnsupported = "WebP 错误：不支持的功能";
+inline constexpr const char* kWebpEncodeFailed = "WebP 错误：无法编码 (#%d)";
+inline constexpr const char* kWebpFramesDiffer = "WebP 错误：动画各帧大小不一";
+inline constexpr const char* kWebpAnimationTooLarge = "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素";
 inline constexpr const char* kInvalidInteger = "'%s' 并非有效的整数值";
 inline constexpr const char* kAssignError = "无法将 %s 赋值给 %s";
 inline constexpr const char* kOutOfMemory = "内存不足，无法分配 %d 字节";

@@ -30,6 +30,7 @@ case "$target" in
   bmp_*) patterns=('*.bmp') ;;
   jpeg_* | exif_*) patterns=('*.jpg') ;;
   png_*) patterns=('*.png') ;;
+  webp_*) patterns=('*.webp') ;;
   *) patterns=('*.gif' '*.bmp' '*.jpg') ;;
 esac
 
