@@ -6,6 +6,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 #include "platform/png/PngCodec.h"
+#include "platform/webp/WebpAnimation.h"
+#include "platform/webp/WebpInfo.h"
+#include "platform/webp/WebpReader.h"
+#include "platform/webp/WebpWriter.h"
 
 namespace velto {
 
@@ -39,6 +43,7 @@ std::unique_ptr<PictureReader> Open(const std::string& path) {
 }
 
 const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
+const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -46,6 +51,7 @@ std::vector<PictureFormat> MakeTable() {
       {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality)},
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
       CodecFormat("PNG", {".png"}, kPng),
+      CodecFormat("WebP", {".webp"}, kWebp),
   };
   return table;
 }

@@ -1,6 +1,6 @@
-// The worker of the formats read and written through a codec, on PNG files: the same pixels as
-// the 24-bit path for a picture without alpha, the file's kind and metadata kept, the EXIF
-// orientation applied once, and the quarter turns.
+// The worker of the formats read and written through a codec, on PNG and WebP files: the same
+// pixels as the 24-bit path for a picture without alpha or with every pixel opaque, the file's
+// kind and metadata kept, the EXIF orientation applied once, and the quarter turns.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/metadata/ExifParser.h"
-#include "platform/png/PngCodec.h"
+#include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
 #include "unit/platform/jpeg/ExifTestSupport.h"
 
@@ -35,25 +35,28 @@ Dib Noise(int width, int height, DibFormat format, bool grey = false, uint32_t s
   return dib;
 }
 
-void SavePng(const std::string& path, const Dib& pixels, PixelKind kind, PictureMetadata metadata = {}) {
+// Writes pixels as the file's format says, lossless.
+void Save(const std::string& path, const Dib& pixels, PixelKind kind, PictureMetadata metadata = {}) {
   PictureWriteOptions options;
   options.kind = kind;
+  options.lossless = true;
   options.metadata = std::move(metadata);
-  SaveFileAtomically(path, [&](TStream& stream) { WritePng(pixels, options, stream); });
+  SaveFileAtomically(path, [&](TStream& stream) { FormatOfFile(path)->codec->write(pixels, options, stream); });
 }
 
-struct ReadPng {
+struct ReadPicture {
   PictureInfo info;
   Dib pixels;
   PictureMetadata metadata;
 };
-ReadPng LoadPng(const std::string& path) {
-  PngReader reader(path);
-  ReadPng png{reader.Info(), {}, {}};
-  png.pixels.Allocate(reader.Width(), reader.Height(), reader.Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24);
-  reader.ReadRows(png.pixels.Row(0), static_cast<ptrdiff_t>(png.pixels.RowBytes()), png.pixels.height);
-  png.metadata = reader.Finish();
-  return png;
+ReadPicture LoadPicture(const std::string& path) {
+  const std::unique_ptr<PictureReader> reader = FormatOfFile(path)->codec->open(path);
+  ReadPicture picture{reader->Info(), {}, {}};
+  picture.pixels.Allocate(reader->Width(), reader->Height(),
+                          reader->Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24);
+  reader->ReadRows(picture.pixels.Row(0), static_cast<ptrdiff_t>(picture.pixels.RowBytes()), picture.pixels.height);
+  picture.metadata = reader->Finish();
+  return picture;
 }
 
 // The pixels' colours, 3 bytes each, without row padding or alpha.
@@ -79,36 +82,48 @@ void Resize(const std::string& name, const std::string& size, Grade grade) {
   format->resize(name, Settings(size), grade);
 }
 
+// RGB files, and an RGBA file whose every pixel is opaque, which goes the premultiplied path.
 TEST(CodecWorker, APictureWithoutAlphaGivesTheBytesOfTheBmpPath) {
   testing::BatchFolder folder;
   const Dib pixels = Noise(97, 61, DibFormat::Bgr24);
-  SavePng("a.png", pixels, PixelKind::Rgb);
   TBitmap bitmap;
   bitmap.LoadFromDib(pixels);
   bitmap.SaveToFile("a.bmp");
+  const struct {
+    const char* name;
+    DibFormat format;
+    PixelKind kind;
+  } sources[] = {{"rgb.png", DibFormat::Bgr24, PixelKind::Rgb},
+                 {"opaque.png", DibFormat::Bgra32, PixelKind::Rgba},
+                 {"lossless.webp", DibFormat::Bgr24, PixelKind::Rgb},
+                 {"opaque.webp", DibFormat::Bgra32, PixelKind::Rgba}};
+  for (const auto& source : sources) Save(source.name, Noise(97, 61, source.format), source.kind);
   for (const Grade grade : {Grade::Quality, Grade::Fast}) {
     for (const char* size : {"40", "200"}) {
-      Resize("a.png", size, grade);
       Resize("a.bmp", size, grade);
       TBitmap bmp;
       bmp.LoadFromFile("mini-a.bmp");
-      const ReadPng png = LoadPng("mini-a.png");
-      EXPECT_EQ(png.info.kind, PixelKind::Rgb);
-      EXPECT_EQ(Colours(png.pixels), Colours(bmp.Image())) << size << (grade == Grade::Fast ? " fast" : " quality");
+      for (const auto& source : sources) {
+        Resize(source.name, size, grade);
+        const ReadPicture output = LoadPicture(std::string("mini-") + source.name);
+        EXPECT_EQ(output.info.kind, source.kind) << source.name;
+        EXPECT_EQ(Colours(output.pixels), Colours(bmp.Image()))
+            << source.name << " " << size << (grade == Grade::Fast ? " fast" : " quality");
+      }
     }
   }
 }
 
 TEST(CodecWorker, KeepsTheKindOfTheSource) {
   testing::BatchFolder folder;
-  SavePng("grey.png", Noise(50, 30, DibFormat::Bgr24, true), PixelKind::Grey);
+  Save("grey.png", Noise(50, 30, DibFormat::Bgr24, true), PixelKind::Grey);
   Dib translucent = Noise(50, 30, DibFormat::Bgra32);
   for (int y = 0; y < translucent.height; ++y) translucent.Row(y)[3] = 0;  // one clear pixel per row
-  SavePng("alpha.png", translucent, PixelKind::Rgba);
+  Save("alpha.png", translucent, PixelKind::Rgba);
   Resize("grey.png", "20", Grade::Quality);
   Resize("alpha.png", "20", Grade::Fast);
-  EXPECT_EQ(LoadPng("mini-grey.png").info.kind, PixelKind::Grey);
-  const ReadPng alpha = LoadPng("mini-alpha.png");
+  EXPECT_EQ(LoadPicture("mini-grey.png").info.kind, PixelKind::Grey);
+  const ReadPicture alpha = LoadPicture("mini-alpha.png");
   EXPECT_EQ(alpha.info.kind, PixelKind::Rgba);
   EXPECT_EQ(alpha.pixels.Row(0)[3], 0) << "the fast grade keeps the clear pixel of the top left corner";
 }
@@ -125,11 +140,11 @@ TEST(CodecWorker, TurnsUprightByTheExifOrientationOnceAndResetsIt) {
   exif.ifd0.push_back(exif.Short(0x0112, 6));
   PictureMetadata metadata;
   metadata.exif = exif.Build();
-  SavePng("turned.png", stored, PixelKind::Rgb, metadata);
+  Save("turned.png", stored, PixelKind::Rgb, metadata);
   ASSERT_EQ(ReadPictureHeader("turned.png", *FormatOfFile("turned.png"))->orientation, 6);
 
   Resize("turned.png", "40", Grade::Quality);
-  const ReadPng upright = LoadPng("mini-turned.png");
+  const ReadPicture upright = LoadPicture("mini-turned.png");
   ASSERT_EQ(upright.pixels.width, 40);
   ASSERT_EQ(upright.pixels.height, 20);
   // Orientation 6: the stored top (red) is on the right when shown.
@@ -141,7 +156,7 @@ TEST(CodecWorker, TurnsUprightByTheExifOrientationOnceAndResetsIt) {
   SetHonourPhotoMetadata(false);
   Resize("turned.png", "40", Grade::Quality);
   SetHonourPhotoMetadata(true);
-  const ReadPng exact = LoadPng("mini-turned.png");
+  const ReadPicture exact = LoadPicture("mini-turned.png");
   EXPECT_EQ(exact.pixels.width, 20);
   EXPECT_EQ(exact.pixels.height, 40);
   EXPECT_TRUE(exact.metadata.Empty());
@@ -152,7 +167,7 @@ TEST(CodecWorker, TurnsAPngAQuarterOrAHalfTurn) {
   Dib pixels;
   pixels.Allocate(3, 2, DibFormat::Bgra32);
   pixels.Row(0)[3] = 255;  // only the top left pixel is opaque (black)
-  SavePng("t.png", pixels, PixelKind::Rgba);
+  Save("t.png", pixels, PixelKind::Rgba);
   const PictureFormat& png = *FormatOfFile("t.png");
   const struct {
     int turn;
@@ -160,7 +175,7 @@ TEST(CodecWorker, TurnsAPngAQuarterOrAHalfTurn) {
   } cases[] = {{0, 2, 3, 1, 0}, {1, 2, 3, 0, 2}, {2, 3, 2, 2, 1}};
   for (const auto& c : cases) {
     TurnWithCodec(*png.codec, "t.png", c.turn, 89, "r-");
-    const ReadPng turned = LoadPng("r-t.png");
+    const ReadPicture turned = LoadPicture("r-t.png");
     ASSERT_EQ(turned.pixels.width, c.width) << c.turn;
     ASSERT_EQ(turned.pixels.height, c.height) << c.turn;
     for (int y = 0; y < c.height; ++y)
@@ -170,9 +185,41 @@ TEST(CodecWorker, TurnsAPngAQuarterOrAHalfTurn) {
   }
 }
 
+// Two frames of 40 x 30, 100 and 250 ms, looping three times: with the animation option both grades
+// and the turn keep every frame with its duration and the loop count; without it the first frame
+// is a still picture.
+TEST(CodecWorker, KeepsAWebpAnimationWithTheAnimationOption) {
+  testing::BatchFolder folder;
+  ASSERT_EQ(testing::RunTool("convert -size 40x30 xc:red f1.png && convert -size 40x30 xc:blue f2.png && "
+                             "img2webp -loop 3 -lossless -d 100 f1.png -d 250 f2.png -o anim.webp")
+                .status,
+            0);
+  const auto info = [](const std::string& name) { return testing::RunTool("webpmux -info " + name).output; };
+  for (const Grade grade : {Grade::Quality, Grade::Fast}) {
+    WorkerSettings settings = Settings("20");
+    settings.gif.keepAnimation = true;
+    FormatOfFile("anim.webp")->resize("anim.webp", settings, grade);
+    const std::string kept = info("mini-anim.webp");
+    EXPECT_NE(kept.find("Canvas size: 20 x 15"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("Loop Count : 3"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("Number of frames: 2"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" 100 "), std::string::npos) << kept;
+    EXPECT_NE(kept.find(" 250 "), std::string::npos) << kept;
+  }
+  TurnWithCodec(*FormatOfFile("anim.webp")->codec, "anim.webp", 0, 89, "r-", GifOptions{true, false});
+  const std::string turned = info("r-anim.webp");
+  EXPECT_NE(turned.find("Canvas size: 30 x 40"), std::string::npos) << turned;
+  EXPECT_NE(turned.find("Number of frames: 2"), std::string::npos) << turned;
+
+  Resize("anim.webp", "20", Grade::Quality);
+  const ReadPicture still = LoadPicture("mini-anim.webp");
+  EXPECT_EQ(still.info.frames, 1);
+  EXPECT_EQ(still.pixels.Row(5)[3 * 5 + 2], 255) << "the first frame, red";
+}
+
 TEST(CodecWorker, ABrokenFileFailsAndLeavesNoOutput) {
   testing::BatchFolder folder;
-  SavePng("cut.png", Noise(300, 200, DibFormat::Bgr24), PixelKind::Rgb);
+  Save("cut.png", Noise(300, 200, DibFormat::Bgr24), PixelKind::Rgb);
   std::filesystem::resize_file("cut.png", std::filesystem::file_size("cut.png") / 2);
   for (const Grade grade : {Grade::Quality, Grade::Fast}) {
     EXPECT_THROW(Resize("cut.png", "50", grade), Exception);
