@@ -78,8 +78,9 @@ TEST_P(DiskFault, AReadOnlyFolderEndsTheBatchAtItsFirstFile) {
   const fs::path folder = root_.Path() / "work";
   testing::Lay(inputs, folder);
   testing::ReadOnlyFolder readOnly(folder / "b");
+  if (readOnly.How() == testing::ReadOnlyFolder::Way::kNone)
+    GTEST_SKIP() << "no read-only folder: " << readOnly.Description();
   std::cout << "[ fault    ] read-only folder by " << readOnly.Description() << "\n";
-  readOnly.LetNobodyWork(folder, {folder / "a"});
 
   const testing::ChildEnd end =
       testing::RunProgram(VELTO_RESIZE_PROGRAM, Arguments(inputs), folder, [&readOnly] { readOnly.Apply(); });

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/PermissionBits.h"
 #include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
 
@@ -24,15 +25,17 @@ using testing::JpegSize;
 using testing::Size2;
 
 // Runs velto-resize in folder, stdin from /dev/null, stdout and stderr
-// together. As root, the program runs without the capabilities that let root
-// read any folder, so that a folder without read permission is one for it too.
+// together. As root, the program runs held to the permission bits, so that a
+// folder without read permission is one for it too.
 testing::ToolResult VeltoResize(const fs::path& folder, const std::string& arguments) {
-  const std::string asUser = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
   const testing::ToolResult run =
-      testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " + asUser +
+      testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " + testing::HeldToPermissionBits() +
                        testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " " + arguments + " </dev/null 2>&1");
   return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
 }
+
+constexpr const char* kLockedStayOpen =
+    "root here cannot give up passing permissions: the locked folders stay open to it";
 
 // The tree every case starts from:
 //
@@ -47,6 +50,7 @@ testing::ToolResult VeltoResize(const fs::path& folder, const std::string& argum
 class FolderArguments : public ::testing::Test {
  protected:
   FolderArguments() {
+    heldToBits = testing::CanHoldProgramsToPermissionBits();
     for (const char* name :
          {"top/sub/resized", "top/resizer", "top/.cache", "top/locked", "top/shut/deeper", "top/empty", "outside"})
       fs::create_directories(name);
@@ -62,17 +66,33 @@ class FolderArguments : public ::testing::Test {
     fs::create_directory_symlink("..", "top/sub/loop");
     fs::create_directory_symlink("../../outside", "top/sub/out");
     fs::create_symlink("../locked/e.jpg", "top/sub/e.jpg");
-    ::chmod("top/locked", 0);
-    ::chmod("top/shut", 0444);
+    Lock();
   }
-  ~FolderArguments() override {
+  ~FolderArguments() override { Unlock(); }
+
+  void Unlock() const {
     for (const char* name : {"top/locked", "top/shut"}) ::chmod((folder.Path() / name).c_str(), 0755);
+  }
+  void Lock() const {
+    ::chmod((folder.Path() / "top/locked").c_str(), 0);
+    ::chmod((folder.Path() / "top/shut").c_str(), 0444);
+  }
+
+  // Whether name is there, looked for with the folders open: a user who is not root may not
+  // look into them, and their being shut must not pass for the name's absence.
+  bool Exists(const char* name) const {
+    Unlock();
+    const bool there = folder.Exists(name);
+    Lock();
+    return there;
   }
 
   testing::BatchFolder folder;
+  bool heldToBits = false;  // the program meets the locked folders as any user would
 };
 
 TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
+  if (!heldToBits) GTEST_SKIP() << kLockedStayOpen;
   const struct {
     const char* arguments;
     int status;
@@ -120,8 +140,8 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
     fs::remove_all("top/sub/resized/d.jpg");
     const testing::ToolResult run = VeltoResize(folder.Path(), c.arguments);
     EXPECT_EQ(run.status, c.status) << run.output;
-    for (const char* name : c.written) EXPECT_TRUE(folder.Exists(name)) << name;
-    for (const char* name : c.absent) EXPECT_FALSE(folder.Exists(name)) << name;
+    for (const char* name : c.written) EXPECT_TRUE(Exists(name)) << name;
+    for (const char* name : c.absent) EXPECT_FALSE(Exists(name)) << name;
     for (const char* text : c.reported) EXPECT_NE(run.output.find(text), std::string::npos) << run.output;
     // The walk never went round the loop.
     EXPECT_EQ(run.output.find("loop/"), std::string::npos) << run.output;
@@ -129,6 +149,7 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
 }
 
 TEST_F(FolderArguments, ASecondRunOverTheTreeTakesNoneOfTheFirstRunsOutputs) {
+  if (!heldToBits) GTEST_SKIP() << kLockedStayOpen;
   fs::remove_all("top/sub/resized");
   fs::remove_all("top/resizer");
   for (int run = 0; run < 2; ++run) {

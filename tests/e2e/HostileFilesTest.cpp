@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "support/HostileFiles.h"
+#include "support/PermissionBits.h"
 #include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
 
@@ -30,7 +33,17 @@ constexpr bool kLimitAddressSpace = !__has_feature(address_sanitizer);
 #else
 constexpr bool kLimitAddressSpace = true;
 #endif
-constexpr const char* kAddressSpaceKiB = "1048576";  // 1 GiB
+// What the program may hold: 1 GiB for its pictures, and the address space its threads reserve
+// besides, which grows with the cores. It starts up to two threads per core (a stretch's helpers,
+// and the frames an animation encodes ahead), each with a stack of the limit's size; glibc would
+// also give each thread a malloc arena of 64 MiB of address space, so the program runs with a
+// single arena. The pictures then get the same room on any machine.
+constexpr long kPictureKiB = 1 << 20;
+constexpr long kThreadStackKiB = 1024;
+long AddressSpaceKiB() {
+  const long threads = 2 * long(std::max(1u, std::thread::hardware_concurrency())) + 2;
+  return kPictureKiB + threads * (kThreadStackKiB + 4);  // and a guard page each
+}
 constexpr const char* kTimeoutSeconds = "60";
 constexpr int kTarget = 40;
 
@@ -65,13 +78,9 @@ std::vector<Command> Commands() {
 class HostileCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Root reads whatever the permission bits say: the program then runs as nobody, in a
-    // folder opened to it, so that the unreadable file is unreadable to it.
-    if (::geteuid() == 0) {
-      testing::OpenToEveryone(folder.Path(), std::filesystem::temp_directory_path());
-      asUser = "setpriv --reuid=" + std::to_string(testing::kNobodyUser) +
-               " --regid=" + std::to_string(testing::kNobodyGroup) + " --clear-groups ";
-    }
+    // Root reads whatever the permission bits say: the program then runs held to them, so that
+    // the unreadable file is unreadable to it.
+    heldToBits = testing::HeldToPermissionBits();
     for (const HostileFile& file : HostileFiles()) testing::WriteHostileFile(folder.Path(), file);
     for (const char* ext : {".gif", ".bmp", ".jpg"}) {
       std::ofstream(folder.Path() / (kSentinel + ext), std::ios::binary) << testing::ValidFile(ext);
@@ -81,13 +90,15 @@ class HostileCli : public ::testing::Test {
     lockedIsUnreadable = Shell("cat locked.gif >/dev/null 2>&1 || echo refused").output == "refused\n";
   }
 
-  // Runs a shell command in the folder, its first word as the program's user, within the limits;
+  // Runs a shell command in the folder, its first word held to the permission bits, within the limits;
   // the result holds standard output and error together, and the exit status (-1 when there is
   // none).
   testing::ToolResult Shell(const std::string& command) {
     std::string line = "cd " + testing::ShellQuoted(folder.Path().string()) + " && ";
-    if (kLimitAddressSpace) line += std::string("ulimit -v ") + kAddressSpaceKiB + " && ";
-    line += std::string("timeout ") + kTimeoutSeconds + " " + asUser + command;
+    if (kLimitAddressSpace)
+      line += "ulimit -s " + std::to_string(kThreadStackKiB) + " && ulimit -v " + std::to_string(AddressSpaceKiB()) +
+              " && GLIBC_TUNABLES=glibc.malloc.arena_max=1 ";
+    line += std::string("timeout ") + kTimeoutSeconds + " " + heldToBits + command;
     const testing::ToolResult run = testing::RunTool(line);
     return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
   }
@@ -115,7 +126,7 @@ class HostileCli : public ::testing::Test {
 
   inline static const std::string kSentinel = "zz-good";
   testing::BatchFolder folder;
-  std::string asUser;
+  std::string heldToBits;
   std::set<std::string> inputs;
   bool lockedIsUnreadable = false;
 };
@@ -131,7 +142,9 @@ std::string CliLine(const HostileFile& file, const std::string& expected) {
 // Each file alone, through the default command in both grades: the exit status and the one
 // line that names the file and its failure, or a resized picture and silence.
 TEST_F(HostileCli, EachFileAloneEndsWithItsMessageOrIsResized) {
-  if (!lockedIsUnreadable) std::cerr << "locked.gif stays readable here: that case is left out\n";
+  if (!lockedIsUnreadable)
+    std::cerr << "locked.gif stays readable here (root, and its capabilities that pass permissions cannot be "
+                 "dropped): that case is left out\n";
   std::set<std::string> outputs;
   for (const Command& command : Commands()) {
     if (command.arguments.rfind("-g ", 0) != 0) continue;  // the default command only

@@ -4,8 +4,6 @@
 // back where the machine forbids mounting. Mounts are made in a private mount namespace of the
 // test process and are undone when the object goes, so none outlives the test even when it dies.
 
-#include <grp.h>
-#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "support/FileSizeLimit.h"
+#include "support/PermissionBits.h"
 
 namespace velto::testing {
 
@@ -112,13 +111,14 @@ class FullDisk {
 };
 
 // A folder that refuses every change: a read-only bind mount of itself; where mounting is
-// forbidden and the test runs as root (whom permissions do not stop), the writer runs as the
-// user nobody against a folder without write permission; otherwise only the permission.
+// forbidden, a folder without write permission, with root (whom permissions do not stop) held to
+// the permission bits while it writes. The folder's own mode comes back when the object goes, so
+// that the test's temporary folder can be removed.
 class ReadOnlyFolder {
  public:
-  enum class Way { kBindMount, kAsNobody, kPermission };
+  enum class Way { kBindMount, kPermission, kNone };
 
-  explicit ReadOnlyFolder(const std::filesystem::path& folder) {
+  explicit ReadOnlyFolder(const std::filesystem::path& folder) : folder_(folder) {
     if (EnterPrivateMountNamespace() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0) {
       mount_ = MountPoint(folder.string());
       if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
@@ -127,70 +127,48 @@ class ReadOnlyFolder {
       }
       mount_ = MountPoint();
     }
-    way_ = ::geteuid() == 0 ? Way::kAsNobody : Way::kPermission;
-    ::chmod(folder.c_str(), 0555);
-    if (way_ == Way::kAsNobody) {
-      const passwd* user = ::getpwnam("nobody");
-      uid_ = user ? user->pw_uid : 65534;
-      gid_ = user ? user->pw_gid : 65534;
-    }
+    // Root that cannot be held to the bits would write anyway: no way then.
+    if (ProgramsPassPermissionBits() && !CanHoldProgramsToPermissionBits()) return;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || ::chmod(folder.c_str(), 0555) != 0) return;
+    mode_ = st.st_mode & 07777;
+    way_ = Way::kPermission;
   }
+  ~ReadOnlyFolder() {
+    if (mode_) ::chmod(folder_.c_str(), *mode_);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
   Way How() const { return way_; }
   const char* Description() const {
-    return way_ == Way::kBindMount  ? "a read-only bind mount"
-           : way_ == Way::kAsNobody ? "a folder without write permission, written to as the user nobody"
-                                    : "a folder without write permission";
-  }
-  bool AsNobody() const { return way_ == Way::kAsNobody; }
-
-  // Everything the writer must reach when it runs as nobody: readable files, writable folders.
-  // The test's own temporary folders are private to root, so the path down is opened too.
-  void LetNobodyWork(const std::filesystem::path& root, const std::vector<std::filesystem::path>& writable) const {
-    if (!AsNobody()) return;
-    for (std::filesystem::path at = root; !at.empty() && at != at.root_path(); at = at.parent_path()) {
-      struct stat st {};
-      if (::stat(at.c_str(), &st) == 0) ::chmod(at.c_str(), (st.st_mode & 07777) | 0111);
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-      if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
-    for (const auto& folder : writable) ::chmod(folder.c_str(), 0777);
+    return way_ == Way::kBindMount    ? "a read-only bind mount"
+           : way_ == Way::kPermission ? "a folder without write permission"
+                                      : "nothing: mounting is forbidden and root cannot give up passing permissions";
   }
 
-  // For a child before exec: becomes nobody when that is the way. System calls only.
+  // For a child before exec: holds root to the permission bits. System calls only.
   void Apply() const {
-    if (!AsNobody()) return;
-    ::setgroups(0, nullptr);
-    if (::setgid(gid_) != 0 || ::setuid(uid_) != 0) ::_exit(126);
+    if (way_ == Way::kPermission && !DropPermissionPassingAfterExec()) ::_exit(126);
   }
 
-  // Becomes nobody in this process for its lifetime (effective ids only, so root comes back).
+  // Holds the calling thread to the permission bits while it lives (capabilities are the
+  // thread's own: the writes must be made on this thread).
   class Applied {
    public:
-    explicit Applied(const ReadOnlyFolder& folder) : active_(folder.AsNobody()) {
-      if (!active_ || ::setegid(folder.gid_) != 0) {
-        active_ = false;
-      } else if (::seteuid(folder.uid_) != 0) {
-        [[maybe_unused]] const int back = ::setegid(0);
-        active_ = false;
-      }
+    explicit Applied(const ReadOnlyFolder& folder) {
+      if (folder.How() == Way::kPermission) held_.emplace();
     }
-    ~Applied() {
-      if (!active_) return;
-      [[maybe_unused]] const int uid = ::seteuid(0), gid = ::setegid(0);
-    }
-    Applied(const Applied&) = delete;
-    Applied& operator=(const Applied&) = delete;
 
    private:
-    bool active_;
+    std::optional<PermissionBitsHeld> held_;
   };
 
  private:
+  std::filesystem::path folder_;
   MountPoint mount_;
-  Way way_ = Way::kPermission;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
+  Way way_ = Way::kNone;
+  std::optional<mode_t> mode_;  // the folder's mode before it was taken away
 };
 
 }  // namespace velto::testing

@@ -1,8 +1,5 @@
 #include "support/HostileFiles.h"
 
-#include <sys/fsuid.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -465,25 +462,6 @@ void WriteHostileFile(const std::filesystem::path& folder, const HostileFile& fi
   }
   std::ofstream(path, std::ios::binary) << file.bytes;
   if (file.kind == HostileKind::Unreadable) std::filesystem::permissions(path, std::filesystem::perms::none);
-}
-
-FilesAsNobody::FilesAsNobody() : switched_(::geteuid() == 0) {
-  if (!switched_) return;
-  ::setfsgid(kNobodyGroup);
-  ::setfsuid(kNobodyUser);
-}
-
-FilesAsNobody::~FilesAsNobody() {
-  if (!switched_) return;
-  ::setfsuid(0);
-  ::setfsgid(0);
-}
-
-void OpenToEveryone(const std::filesystem::path& folder, const std::filesystem::path& top) {
-  using std::filesystem::perms;
-  std::filesystem::permissions(folder, perms::all);
-  for (std::filesystem::path p = folder.parent_path(); p != top && p.has_relative_path(); p = p.parent_path())
-    std::filesystem::permissions(p, perms::others_exec | perms::group_exec, std::filesystem::perm_options::add);
 }
 
 int LongerSide(const std::string& path) {

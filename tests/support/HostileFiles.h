@@ -4,8 +4,6 @@
 // off the picture or never ends, and names that are not files at all or are odd but valid. The
 // command-line tests and the batch-driver tests go through the same table.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -60,28 +58,6 @@ std::string ValidFile(const std::string& extension);
 
 // Writes the case into folder: its bytes, a folder, or a file with all permission bits cleared.
 void WriteHostileFile(const std::filesystem::path& folder, const HostileFile& file);
-
-// Permission bits do not stop root from reading. Run as root, a process must then read as this
-// user and group to meet an unreadable file as anyone else would.
-inline constexpr uid_t kNobodyUser = 65534;
-inline constexpr gid_t kNobodyGroup = 65534;
-
-// While it lives, the calling thread reaches files as kNobodyUser when the process runs as root;
-// otherwise it changes nothing.
-class FilesAsNobody {
- public:
-  FilesAsNobody();
-  ~FilesAsNobody();
-  FilesAsNobody(const FilesAsNobody&) = delete;
-  FilesAsNobody& operator=(const FilesAsNobody&) = delete;
-
- private:
-  bool switched_;
-};
-
-// Lets other users into folder and each of its parents up to (not including) top, and lets them
-// write in folder itself, so that a process running as kNobodyUser works there as the owner would.
-void OpenToEveryone(const std::filesystem::path& folder, const std::filesystem::path& top);
 
 // The longer side of a written picture, read by the reader of its extension; 0 when that fails.
 int LongerSide(const std::string& path);

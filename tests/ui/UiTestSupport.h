@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/jpeg/JPEGImage.h"
 #include "support/SettingsSandbox.h"
+#include "support/TempDir.h"
 
 namespace velto::testing {
 
@@ -129,6 +131,26 @@ class BoxAnswerer {
   QTimer timer_;
 };
 
+// Qt keeps its runtime files in XDG_RUNTIME_DIR and, where no session gives one, makes a
+// runtime-USER folder in the temporary folder that outlives the test: the test gives it a folder
+// of its own then, removed at its end.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    folder_.emplace();
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder_->Path().string()));
+  }
+  ~RuntimeFolder() {
+    if (folder_) qunsetenv("XDG_RUNTIME_DIR");
+  }
+  RuntimeFolder(const RuntimeFolder&) = delete;
+  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+ private:
+  std::optional<TempDir> folder_;
+};
+
 // Shows the window and waits until it is active, so that its first activation has run.
 inline bool Start(TForm1& form) {
   form.show();
@@ -138,11 +160,13 @@ inline bool Start(TForm1& form) {
 
 }  // namespace velto::testing
 
-// main() of a window test: the offscreen platform unless another is asked for, and the JPEG
-// graphic registered with the picture loader as the program does at start.
+// main() of a window test: the offscreen platform unless another is asked for, a runtime folder
+// of its own, and the JPEG graphic registered with the picture loader as the program does at
+// start.
 #define VELTO_UI_TEST_MAIN(TestClass)                                                           \
   int main(int argc, char** argv) {                                                             \
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    const velto::testing::RuntimeFolder runtime;                                                \
     QApplication application(argc, argv);                                                       \
     velto::InstallPictureSupport();                                                             \
     TestClass test;                                                                             \

@@ -107,8 +107,9 @@ TEST_P(BatchDiskFault, AReadOnlyFolderEndsTheBatchAtItsFirstFile) {
   const fs::path work = folder.Path() / "work";
   testing::Lay(inputs, work);
   testing::ReadOnlyFolder readOnly(work / "b");
+  if (readOnly.How() == testing::ReadOnlyFolder::Way::kNone)
+    GTEST_SKIP() << "no read-only folder: " << readOnly.Description();
   std::cout << "[ fault    ] read-only folder by " << readOnly.Description() << "\n";
-  readOnly.LetNobodyWork(work, {work / "a"});
   FailureHost host;
   std::string raised;
   {

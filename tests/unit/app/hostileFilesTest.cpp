@@ -14,6 +14,7 @@
 #include "app/batch.h"
 #include "platform/core/Exceptions.h"
 #include "support/HostileFiles.h"
+#include "support/PermissionBits.h"
 
 namespace velto {
 namespace {
@@ -56,16 +57,14 @@ const DriverCommand kCommands[] = {
 
 TEST(HostileFiles, EachEndsTheBatchWithItsMessageOrIsResized) {
   testing::BatchFolder folder;
-  // Root reads whatever the permission bits say: the files are then reached as nobody, in a
-  // folder opened to it.
-  if (::geteuid() == 0) testing::OpenToEveryone(folder.Path(), std::filesystem::temp_directory_path());
   for (const HostileFile& file : testing::HostileFiles()) testing::WriteHostileFile(folder.Path(), file);
   for (const char* ext : {".gif", ".bmp", ".jpg"})
     for (const char* neighbour : {"0-before", "9-after"})
       std::ofstream(folder.Path() / (neighbour + std::string(ext)), std::ios::binary) << testing::ValidFile(ext);
+  // Root reads whatever the permission bits say: the batch then runs held to them.
   bool lockedIsUnreadable;
   {
-    testing::FilesAsNobody asNobody;
+    const testing::PermissionBitsHeld held;
     const int fd = ::open("locked.gif", O_RDONLY);
     lockedIsUnreadable = fd < 0;
     if (fd >= 0) ::close(fd);
@@ -92,7 +91,7 @@ TEST(HostileFiles, EachEndsTheBatchWithItsMessageOrIsResized) {
       BatchState state;
       std::string message = "(none)";
       {
-        testing::FilesAsNobody asNobody;
+        const testing::PermissionBitsHeld held;
         try {
           RunBatch(c.command, host, controls, state);
         } catch (const Exception& e) {

@@ -161,6 +161,7 @@ class BitmapRows final : public RowSource {
     EXPECT_FALSE(failed_) << "read again after a failure";
     EXPECT_GT(count, 0);
     EXPECT_LE(next_ + count, Height()) << "read past the end";
+    reads_.push_back(count);
     bool fail = false;
     for (int r = 0; r < count && next_ < Height(); ++r, ++next_) {
       const int y = order_ == Order::TopDown ? next_ : Height() - 1 - next_;
@@ -179,6 +180,8 @@ class BitmapRows final : public RowSource {
   }
   // Rows read (not skipped) so far.
   int RowsRead() const { return read_; }
+  // The rows asked for by each read, in order: each path takes its own strips.
+  const std::vector<int>& Reads() const { return reads_; }
 
  private:
   const TBitmap& bitmap_;
@@ -186,6 +189,7 @@ class BitmapRows final : public RowSource {
   Order order_;
   int next_ = 0;  // rows read or skipped, in the source's order
   int read_ = 0;
+  std::vector<int> reads_;
   bool failed_ = false;
   std::atomic<bool> reading_{false};
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
@@ -134,21 +136,35 @@ TEST(RowSourceFailure, EndsTheStretch) {
 }
 
 // The public entry reads the environment: the reference is forced by VELTO_RESAMPLE_REFERENCE.
-TEST(RowSourceStretch, SameBytesWithAndWithoutTheForcedReference) {
+// Both paths give the same bytes, so the path taken is told by the strips it reads the source in.
+TEST(RowSourceStretch, TheForcedReferenceIsThePathTaken) {
   auto src = MakeRandom(203, 131, 11);
-  std::vector<std::vector<uint8_t>> results;
-  for (const char* forced : {"1", "0"}) {
-    ASSERT_EQ(setenv("VELTO_RESAMPLE_REFERENCE", forced, 1), 0);
+  const auto stripsOf = [&](const std::optional<StretchOptions>& path) {
     BitmapRows rows(*src);
     auto dst = MakeTarget(67, 43);
-    Stretch(rows, *dst, MitchellKernel, 2.0f);
-    results.push_back(Bytes(*dst));
+    if (path)
+      StretchWith(rows, *dst, MitchellKernel, 2.0f, *path);
+    else
+      Stretch(rows, *dst, MitchellKernel, 2.0f);
+    return std::make_pair(rows.Reads(), Bytes(*dst));
+  };
+  const auto reference = stripsOf(StretchOptions{StretchPath::Reference, SimdLevel::Sse2, 1});
+  const auto fast = stripsOf(StretchOptions{StretchPath::Fast, BestSimdLevel(), 1});
+  ASSERT_NE(reference.first, fast.first) << "the paths cannot be told apart by their strips";
+  ASSERT_EQ(Differences(reference.second, fast.second), "");
+
+  const struct {
+    const char* value;  // nullptr: unset
+    const std::vector<int>& strips;
+  } cases[] = {{"1", reference.first}, {"0", fast.first}, {nullptr, fast.first}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    ASSERT_EQ(c.value ? setenv("VELTO_RESAMPLE_REFERENCE", c.value, 1) : unsetenv("VELTO_RESAMPLE_REFERENCE"), 0);
+    const auto taken = stripsOf(std::nullopt);
+    EXPECT_EQ(taken.first, c.strips);
+    EXPECT_EQ(Differences(taken.second, reference.second), "");
   }
   unsetenv("VELTO_RESAMPLE_REFERENCE");
-  auto whole = MakeTarget(67, 43);
-  Stretch(*src, *whole, MitchellKernel, 2.0f);
-  EXPECT_EQ(Differences(results[0], Bytes(*whole)), "");
-  EXPECT_EQ(Differences(results[1], Bytes(*whole)), "");
 }
 
 // The strips a made source is read into are as many as the picture has, not a fixed ring of

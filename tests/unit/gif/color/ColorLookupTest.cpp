@@ -8,6 +8,7 @@
 
 #include "gif/color/ColorLookup.h"
 #include "gif/color/FixedPalettes.h"
+#include "support/StockPalettes.h"
 
 namespace velto::test {
 namespace {
@@ -54,7 +55,7 @@ TEST(ArithmeticLookups, MapTheDocumentedColours) {
       {&mono, {128, 128, 128}, 1, {255, 255, 255}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.in[0] << "," << c.in[1] << "," << c.in[2] << " -> " << c.index);
+    SCOPED_TRACE(::testing::Message() << c.in[0] << "," << c.in[1] << "," << c.in[2] << " -> " << c.index);
     const TMapped got = Map(*c.lookup, c.in[0], c.in[1], c.in[2]);
     EXPECT_EQ(got.index, c.index);
     EXPECT_EQ(got.rgb, c.out);
@@ -106,8 +107,7 @@ TEST(FixedPalettes, HoldTheirEntries) {
                                                                        {128, 128, 128, PC_NOCOLLAPSE},
                                                                        {192, 192, 192, PC_NOCOLLAPSE},
                                                                        {255, 255, 255, PC_NOCOLLAPSE}}));
-  EXPECT_EQ(Entries(CreateScreenHalftonePalette()), Entries(CreateHalftonePalette()));
-  EXPECT_EQ(Entries(CreateScreenHalftonePalette()).size(), 256u);
+  EXPECT_EQ(Entries(CreateScreenHalftonePalette()), testing::HalftoneEntries());
 }
 
 TEST(FixedPalettes, EveryCallMakesANewPalette) {

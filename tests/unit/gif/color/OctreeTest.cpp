@@ -8,6 +8,7 @@
 
 #include "gif/coding/GIFErrors.h"
 #include "gif/color/Octree.h"
+#include "support/StockPalettes.h"
 
 namespace velto::test {
 namespace {
@@ -107,7 +108,7 @@ TEST(ColorQuantizer, ClampsImpossibleSizes) {
     int maxColors, depth, clampedColors, clampedDepth;
   } const kCases[] = {{0, 8, 1, 8}, {-5, 0, 1, 1}, {257, 9, 256, 8}, {1000, -3, 256, 1}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.maxColors << ", " << c.depth);
+    SCOPED_TRACE(::testing::Message() << c.maxColors << ", " << c.depth);
     TColorQuantizer quantizer(c.maxColors, c.depth);
     EXPECT_EQ(quantizer.MaxLeaves(), c.clampedColors);
     EXPECT_EQ(quantizer.Depth(), c.clampedDepth);
@@ -157,8 +158,7 @@ TEST(CreateOctreePalette, SystemColoursFrameTheOptimisedOnes) {
   const std::vector<TPaletteEntry> palette = Entries(CreateOctreePalette(reader, 256, 8, true));
   ASSERT_EQ(palette.size(), 256u);
 
-  const std::vector<TPaletteEntry> system = Entries(DefaultPalette());
-  ASSERT_EQ(system.size(), 20u);
+  const std::vector<TPaletteEntry> system = testing::StockEntries();
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(palette[static_cast<size_t>(i)], system[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(palette[static_cast<size_t>(246 + i)], system[static_cast<size_t>(10 + i)]) << i;

@@ -11,6 +11,7 @@
 #include "gif/color/ColorLookup.h"
 #include "gif/color/FixedPalettes.h"
 #include "gif/convert/ReduceToPalette.h"
+#include "support/StockPalettes.h"
 #include "unit/gif/dib/ExpectFailure.h"
 
 namespace velto::test {
@@ -55,8 +56,8 @@ struct MethodCase {
 
 TEST(ReduceToPalette, EachFixedMethodMapsThroughItsLookupOntoItsPalette) {
   const MethodCase cases[] = {
-      {"rdSystem20", rdSystem20, [] { return DefaultPalette(); }, Make<TFastColorLookup>()},
-      {"rdHalftone", rdHalftone, CreateScreenHalftonePalette, Make<TFastColorLookup>()},
+      {"rdSystem20", rdSystem20, [] { return CreatePalette(testing::StockEntries()); }, Make<TFastColorLookup>()},
+      {"rdHalftone", rdHalftone, [] { return CreatePalette(testing::HalftoneEntries()); }, Make<TFastColorLookup>()},
       {"rdSystemGray4", rdSystemGray4, CreateGray4Palette, Make<TFastColorLookup>()},
       {"rdBlackWhite", rdBlackWhite, CreateBlackWhitePalette, Make<TMonochromeLookup>()},
       {"rdGray256", rdGray256, CreateGrayPalette, Make<TGrayScaleLookup>()},
@@ -108,7 +109,7 @@ TEST(ReduceToPalette, OctreeOfAFewColoursReproducesThemExactly) {
       for (int x = 0; x < kWidth; ++x) ASSERT_EQ(result->Pixel(x, y), FiveColours(x, y)) << x << "," << y;
     const std::vector<RGBQuad>& table = result->ColorTable();
     if (method == rdOctreeSystem) {
-      const std::vector<TPaletteEntry>& system = DefaultPalette()->palPalEntry;
+      const std::vector<TPaletteEntry> system = testing::StockEntries();
       for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(table[i], (RGBQuad{system[i].peBlue, system[i].peGreen, system[i].peRed, 0})) << i;
         EXPECT_EQ(table[246 + i], (RGBQuad{system[10 + i].peBlue, system[10 + i].peGreen, system[10 + i].peRed, 0}))

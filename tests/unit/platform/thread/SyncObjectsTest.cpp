@@ -30,8 +30,10 @@ TEST(TEvent, SettingWakesAWaiterBeforeItsTimeout) {
     std::this_thread::sleep_for(20ms);
     event.SetEvent();
   });
+  // Bounded: a wake-up that never comes fails here instead of hanging the run, and one that
+  // comes only with the timeout fails the time.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(event.WaitFor(INFINITE), TWaitResult::wrSignaled);
+  EXPECT_EQ(event.WaitFor(5000), TWaitResult::wrSignaled);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
   setter.join();
 }

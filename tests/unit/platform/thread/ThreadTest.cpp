@@ -102,17 +102,22 @@ TEST(TThread, NotCreatedSuspendedStartsAfterConstruction) {
 
 TEST(TThread, TerminateIsSeenByExecute) {
   std::atomic<int> rounds{0};
+  std::atomic<bool> stopped{false}, giveUp{false};
   FunctionThread thread(true, [&](FunctionThread& t) {
-    while (!t.Terminated()) {
+    // giveUp ends the work when Terminate went unseen, so that the test fails instead of hanging.
+    while (!t.Terminated() && !giveUp) {
       ++rounds;
       std::this_thread::sleep_for(1ms);
     }
+    stopped = true;
   });
   thread.Resume();
   ASSERT_TRUE(ServiceUntil([&] { return rounds > 0; }));
   thread.Terminate();
+  const bool stoppedInTime = ServiceUntil([&] { return stopped.load(); });
+  giveUp = true;
+  EXPECT_TRUE(stoppedInTime) << "the work went on for five seconds after Terminate";
   thread.WaitFor();
-  EXPECT_TRUE(thread.Terminated());
 }
 
 TEST(TThread, TerminatedBeforeStartNeverExecutes) {
