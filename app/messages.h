@@ -19,4 +19,7 @@ inline constexpr const char* kOverwriteQuestion = "All the original files will b
 // velto-resize in overwrite mode with no terminal to ask the question on and no --yes.
 inline constexpr const char* kOverwriteNotConfirmed = "没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认";
 
+// Undoing the last batch: an output that cannot be removed.
+inline constexpr const char* kCannotRemove = "无法删除 %s";
+
 }  // namespace velto::appmsg
