@@ -213,6 +213,7 @@ void TForm1::SetBatchRunning(bool running) {
                         static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(FailedFilesButton)})
     part->setEnabled(!running);
   StopKey->setEnabled(running);
+  UpdateUndoItem();
 }
 
 void TForm1::RunCommand(BatchCommand command) {
@@ -252,7 +253,6 @@ void TForm1::RunCommand(BatchCommand command) {
   }
   failedFiles_ = running.Failures();
   FailedFilesButton->setVisible(!failedFiles_.isEmpty());
-  UpdateUndoItem();
   if (failure && !running.EndedOnFailure()) Guarded([&] { std::rethrow_exception(failure); });
   if (closeAfterBatch_) close();
 }
