@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,6 +61,15 @@ void Print(const char* name, std::vector<double> ms) {
 void Measure(const QString& folder, int runs) {
   TForm1 form;
   form.show();
+  form.activateWindow();
+  // The first activation opens the most recent folder: the bench's folder is opened after it.
+  QElapsedTimer started;
+  started.start();
+  while (!form.isActiveWindow()) {
+    if (started.elapsed() > 60000) Fail("the window never started");
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QApplication::processEvents();
   form.DirectoryListBox10->SetDirectory(folder);
   form.Edit5->setText("640");
   PaintCounter paints(form.Panel2);
@@ -87,7 +97,9 @@ void Measure(const QString& folder, int runs) {
       }
     });
     tick.start();
+    QFile::remove(folder + "/resized/photo36.jpg");
     form.Button14Click();
+    if (!QFile::exists(folder + "/resized/photo36.jpg")) Fail("the batch wrote no output");
   }
   Print("batch-event-gap", gaps);
   Print("batch-repaint", repaints);
