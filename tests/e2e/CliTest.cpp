@@ -35,7 +35,8 @@ TEST_F(Cli, HelpListsEveryCommandAndOption) {
   for (const char* word : {"resize", "resize-jpg", "resize-gif", "resize-bmp", "gif2jpg", "jpg2gif", "bmp2jpg", "bmp2gif",
                            "rotate", "jpeg-quality", "grayscale", "--size", "--grade", "--mode", "--jpeg-quality",
                            "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--exact", "--keep-animation",
-                           "--gif-palette", "--recursive", "--no-enlarge", "--trash", "--help", "--version"})
+                           "--gif-palette", "--recursive", "--no-enlarge", "--trash", "--help",
+                           "--version"})
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 

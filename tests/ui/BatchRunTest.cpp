@@ -43,11 +43,12 @@ class BatchRunTest : public QObject {
   }
   // Runs action once, on the window's thread, the moment the first file of the batch is done.
   void AfterFirstFile(const std::function<void()>& action) {
-    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged, form_.get(), [action, done = false](int value) mutable {
+    auto once = [action, done = false](int value) mutable {
       if (value != 1 || done) return;
       done = true;
       action();
-    });
+    };
+    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged, form_.get(), once);
   }
 
  private slots:
@@ -122,7 +123,8 @@ class BatchRunTest : public QObject {
     QTest::addColumn<int>("questions");
     QTest::addColumn<QStringList>("written");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("skip") << "跳过" << 2 << QStringList{"a.jpg", "c.jpg", "e.jpg"} << "写入 3 个，跳过 0 个，失败 2 个";
+    QTest::newRow("skip") << "跳过" << 2 << QStringList{"a.jpg", "c.jpg", "e.jpg"}
+                          << "写入 3 个，跳过 0 个，失败 2 个";
     QTest::newRow("skip all") << "全部跳过" << 1 << QStringList{"a.jpg", "c.jpg", "e.jpg"}
                               << "写入 3 个，跳过 0 个，失败 2 个";
     QTest::newRow("stop") << "停止" << 1 << QStringList{"a.jpg"} << "写入 1 个，跳过 3 个，失败 1 个";

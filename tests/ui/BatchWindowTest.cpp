@@ -88,8 +88,9 @@ class BatchWindowTest : public QObject {
 
     // The bar shows while the files are worked on.
     bool progressSeen = false;
-    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged, form_.get(),
-                     [&](int value) { progressSeen = progressSeen || (value > 0 && form_->ProgressBar1->isVisible()); });
+    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged, form_.get(), [&](int value) {
+      progressSeen = progressSeen || (value > 0 && form_->ProgressBar1->isVisible());
+    });
     QTest::mouseClick(form_->Button14, Qt::LeftButton);
 
     QVERIFY(progressSeen);

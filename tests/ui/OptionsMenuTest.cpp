@@ -92,8 +92,8 @@ class OptionsMenuTest : public QObject {
         checked << item->isChecked();
       }
       if (menu == form.Options1) {
-        QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板",
-                                     "按 EXIF 方向摆正并保留照片信息", "保留文件日期", "输出位置"}));
+        QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息",
+                                     "保留文件日期", "输出位置"}));
         QCOMPARE(checked, (QList<bool>{false, false, false, true, false, false}));
       } else {
         QCOMPARE(items, (QStringList{"resized 子文件夹", "文件名加前缀 mini-", "替换原图"}));
@@ -185,8 +185,8 @@ class OptionsMenuTest : public QObject {
     QCOMPARE(QFileInfo(folder + "/resized/o.jpg").lastModified() == past, switched);
     QCOMPARE(QFile::exists(folder + "/resized/small.bmp"), !switched);
     // What was passed over is counted in the status bar's summary after the batch.
-    QCOMPARE(form.StatusBar1->currentMessage(),
-             switched ? QString("写入 2 个，跳过 1 个，失败 0 个") : QString("写入 3 个，跳过 0 个，失败 0 个"));
+    const QString summary = switched ? "写入 2 个，跳过 1 个，失败 0 个" : "写入 3 个，跳过 0 个，失败 0 个";
+    QCOMPARE(form.StatusBar1->currentMessage(), summary);
   }
 };
 
