@@ -145,11 +145,14 @@ void ForEachSelected(BatchHost& host, const std::vector<BatchItem>& items, bool 
 
 // The same with several files at a time. Progress and the host's calls stay on this thread, in
 // the order files finish. A failure holds back new files until the host has decided: going on
-// releases them; ending lets the running ones finish and raises the failure again.
+// releases them; ending lets the running ones finish and raises the failure again. A stop is
+// asked for before the first file and after each: no file starts once it is seen, and those
+// running finish.
 void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& items, int jobs, const FileWork& work) {
   std::vector<std::string> queue;
   for (const BatchItem& item : items)
     if (item.selected) queue.push_back(item.name);
+  if (host.StopRequested()) return;
 
   std::mutex lock;
   std::condition_variable changed;
