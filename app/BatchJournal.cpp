@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -44,13 +45,28 @@ std::string Unescaped(const std::string& text) {
   return path;
 }
 
+// FNV-1a over the file's bytes: the file times tick no finer than the kernel's clock, so a change
+// of the same size soon after the write can leave them as they were.
+uint64_t ContentHash(const std::string& path) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  std::ifstream file(path, std::ios::binary);
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    for (std::streamsize i = 0; i < file.gcount(); ++i) {
+      hash ^= static_cast<unsigned char>(buffer[i]);
+      hash *= 0x100000001b3u;
+    }
+  }
+  return hash;
+}
+
 // What tells the file the batch wrote from anything that took its place or changed it since.
 std::string Fingerprint(const std::string& path) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) return {};
   std::ostringstream print;
   print << status.st_dev << ':' << status.st_ino << ':' << status.st_size << ':' << status.st_mtim.tv_sec << '.'
-        << status.st_mtim.tv_nsec << ':' << status.st_ctim.tv_sec << '.' << status.st_ctim.tv_nsec;
+        << status.st_mtim.tv_nsec << ':' << std::hex << ContentHash(path);
   return print.str();
 }
 

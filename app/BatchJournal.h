@@ -2,8 +2,8 @@
 // The journal of the last batch that wrote files, kept so that the batch can be undone, even
 // after the program was closed and started again: $XDG_STATE_HOME/velto-image-resizer/last-batch.
 // Each output is recorded as soon as it is written, with what identifies it as the batch left it
-// (file, size, modification and change times), and, where it replaced its source, where the
-// source lies in the Trash.
+// (file, size, modification time and a hash of its bytes), and, where it replaced its source,
+// where the source lies in the Trash.
 
 #include <optional>
 #include <string>
