@@ -110,9 +110,7 @@ class TForm1::WindowHost : public BatchHost {
   void SetProgressPosition(int position) override {
     OnWindowThread(form_, [this, position] { form_.ProgressBar1->setValue(position); });
   }
-  void FileDone(const std::string&, FileOutcome outcome) override {
-    (outcome == FileOutcome::Written ? written_ : passedOver_)++;
-  }
+  void FileDone(const std::string&, FileOutcome outcome) override { written_ += outcome == FileOutcome::Written; }
   void OutputWritten(const std::string& output, const std::optional<TrashedFile>& original) override {
     journal_.Add(output, original);
   }
@@ -157,7 +155,6 @@ class TForm1::WindowHost : public BatchHost {
   // Set on the driver's thread, read on the window's once the driver has ended.
   int selected_ = -1;
   int written_ = 0;
-  int passedOver_ = 0;
   bool skipAll_ = false;
   bool endedOnFailure_ = false;
   QStringList failures_;
