@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -19,6 +20,9 @@
 #include "app/ResizePlan.h"
 #include "app/formats/PictureFormats.h"
 #include "app/workers/koda.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Messages.h"
+#include "platform/core/StringUtils.h"
 
 namespace velto {
 
@@ -62,8 +66,9 @@ struct OutputRow {
 };
 
 // Sets OutputPrefix from the output mode; false when the overwrite question was not answered OK.
-bool ApplyOutputRule(int mode, const OutputRow& row, BatchHost& host, BatchState& state, OutputFolders& folders) {
-  switch (mode) {
+bool ApplyOutputRule(const BatchControls& controls, const OutputRow& row, BatchHost& host, BatchState& state,
+                     OutputFolders& folders) {
+  switch (controls.Radio1) {
     case 0: state.OutputPrefix = row.prefix; return true;
     case 1:
       folders.MakeOnDemand(row.subfolder);
@@ -71,7 +76,7 @@ bool ApplyOutputRule(int mode, const OutputRow& row, BatchHost& host, BatchState
       return true;
     case 2:
       if (!host.ConfirmOverwrite()) return false;
-      state.OutputPrefix.clear();
+      state.OutputPrefix = controls.TrashReplacedOriginals ? kReplacementPrefix : "";
       return true;
     default: return true;  // no item chosen: the prefix stays as the last command left it
   }
@@ -101,18 +106,34 @@ void Finish(BatchHost& host) {
   host.SetProgressVisible(false);
 }
 
-using FileWork = std::function<FileOutcome(const std::string& item)>;
+// What became of one file: its outcome and, when it was written, the output and where a source
+// it replaced lies in the Trash.
+struct FileResult {
+  FileOutcome outcome = FileOutcome::Written;
+  std::string output;
+  std::optional<TrashedFile> original;
+};
+
+using Worker = std::function<FileOutcome(const std::string& item)>;
+using FileWork = std::function<FileResult(const std::string& item)>;
+
+void Report(BatchHost& host, const std::string& item, const FileResult& result) {
+  if (result.outcome == FileOutcome::Written) host.OutputWritten(result.output, result.original);
+  host.FileDone(item, result.outcome);
+}
 
 // Runs work on each selected item in list order, advancing the progress after each and letting
 // the host process messages after each selected item (or after every item, selected or not,
-// with messagesForEveryItem). A failure ends the loop unless the host chooses to go on.
+// with messagesForEveryItem). A failure ends the loop unless the host chooses to go on; a stop the
+// host asks for ends it before the next selected file.
 void ForEachSelected(BatchHost& host, const std::vector<BatchItem>& items, bool messagesForEveryItem,
                      const FileWork& work) {
   int done = 0;
   for (const BatchItem& item : items) {
     if (item.selected) {
+      if (host.StopRequested()) return;
       try {
-        host.FileDone(item.name, work(item.name));
+        Report(host, item.name, work(item.name));
         host.SetProgressPosition(++done);
       } catch (const std::exception& failure) {
         if (!host.ContinueAfterFailure(item.name, failure)) throw;
@@ -124,11 +145,14 @@ void ForEachSelected(BatchHost& host, const std::vector<BatchItem>& items, bool 
 
 // The same with several files at a time. Progress and the host's calls stay on this thread, in
 // the order files finish. A failure holds back new files until the host has decided: going on
-// releases them; ending lets the running ones finish and raises the failure again.
+// releases them; ending lets the running ones finish and raises the failure again. A stop is
+// asked for before the first file and after each: no file starts once it is seen, and those
+// running finish.
 void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& items, int jobs, const FileWork& work) {
   std::vector<std::string> queue;
   for (const BatchItem& item : items)
     if (item.selected) queue.push_back(item.name);
+  if (host.StopRequested()) return;
 
   std::mutex lock;
   std::condition_variable changed;
@@ -138,7 +162,7 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
   bool stop = false;  // the batch ends: nothing new starts
   struct Result {
     size_t index;
-    FileOutcome outcome;
+    FileResult result;
     std::exception_ptr failure;
   };
   std::deque<Result> results;
@@ -152,16 +176,16 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
         if (stop || next >= queue.size()) return;
         index = next++;
       }
-      FileOutcome outcome = FileOutcome::Written;
+      FileResult result;
       std::exception_ptr failure;
       try {
-        outcome = work(queue[index]);
+        result = work(queue[index]);
       } catch (...) {
         failure = std::current_exception();
       }
       {
         std::lock_guard guard(lock);
-        results.push_back({index, outcome, failure});
+        results.push_back({index, std::move(result), failure});
         hold = hold || failure;
       }
       changed.notify_all();
@@ -176,13 +200,13 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
     std::unique_lock guard(lock);
     changed.wait(guard, [&] { return !results.empty() || (stop && seen == next); });
     if (results.empty()) break;  // ended, and every file that started has reported
-    const auto [index, outcome, failure] = results.front();
+    const auto [index, result, failure] = results.front();
     results.pop_front();
     ++seen;
     guard.unlock();
     bool goOn = true;
     if (!failure) {
-      host.FileDone(queue[index], outcome);
+      Report(host, queue[index], result);
       host.SetProgressPosition(++done);
     } else if (!ending) {
       try {
@@ -194,9 +218,10 @@ void ForEachSelectedInParallel(BatchHost& host, const std::vector<BatchItem>& it
       }
       if (!goOn) ending = failure;
     }
+    const bool stopAsked = host.StopRequested();
     {
       std::lock_guard relock(lock);
-      if (ending) stop = true;
+      if (ending || stopAsked) stop = true;
       else if (failure) hold = false;
     }
     changed.notify_all();
@@ -212,22 +237,31 @@ void RunFiles(BatchHost& host, const std::vector<BatchItem>& items, int jobs, co
 }
 
 // A worker that writes every file it is given.
-FileWork Writing(std::function<void(const std::string&)> worker) {
+Worker Writing(std::function<void(const std::string&)> worker) {
   return [worker = std::move(worker)](const std::string& item) {
     worker(item);
     return FileOutcome::Written;
   };
 }
 
+using OutputName = std::function<std::string(const std::string& item)>;
+
+// A worker whose output for an item the given rule names.
+FileWork Naming(OutputName output, Worker worker) {
+  return [output = std::move(output), worker = std::move(worker)](const std::string& item) {
+    const FileOutcome outcome = worker(item);
+    return FileResult{outcome, outcome == FileOutcome::Written ? output(item) : std::string(), std::nullopt};
+  };
+}
+
 // The keep-date steps around one file's worker: the date is read anew for each file and copied
 // to the output only after the worker succeeded.
-FileWork WithKeptDate(const BatchControls& controls, std::function<std::string(const std::string&)> output,
-                      FileWork worker) {
-  return [&controls, output = std::move(output), worker = std::move(worker)](const std::string& item) {
+FileWork WithKeptDate(const BatchControls& controls, const OutputName& output, Worker worker) {
+  return [&controls, output, work = Naming(output, std::move(worker))](const std::string& item) {
     const int32_t SavedFileDate = ReadFileDate(item);
-    const FileOutcome outcome = worker(item);
+    FileResult result = work(item);
     if (controls.CheckBox1) WriteFileDate(output(item), SavedFileDate);
-    return outcome;
+    return result;
   };
 }
 
@@ -240,19 +274,47 @@ std::string LinkTarget(const std::string& item) {
   return target ? std::string(target.get()) : item;
 }
 
+// Puts the output written under kReplacementPrefix in its source's place, the source going to the
+// Trash first. Nothing is left under the hidden name, whatever fails: a source that cannot go to
+// the Trash stays as it was, and one whose output cannot take its name comes back.
+FileWork ReplacingThroughTrash(FileWork work) {
+  return [work = std::move(work)](const std::string& item) {
+    const std::string written = OutputPath(kReplacementPrefix, item);
+    FileResult result;
+    try {
+      result = work(item);
+      if (result.outcome != FileOutcome::Written) return result;
+      result.original = MoveFileToTrash(item);
+    } catch (...) {
+      ::unlink(written.c_str());
+      throw;
+    }
+    if (::rename(written.c_str(), item.c_str()) != 0) {
+      ::unlink(written.c_str());
+      RestoreFromTrash(*result.original, item);
+      throw EFCreateError(Format(msg::kFCreateError, item));
+    }
+    result.output = item;
+    return result;
+  };
+}
+
 // The steps around a worker that follows the output rule: the output subfolder is there while
 // the file is worked on, and stays only when an output went into it; the kept date goes to the
-// output the rule names; where that output replaces its source (no prefix), a link is worked on
-// through the file it points at, so that the output replaces that file and the link stays a link.
+// output the rule names; where that output replaces its source (no prefix, or the Trash's), a
+// link is worked on through the file it points at, so that the output replaces that file and the
+// link stays a link.
 FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, OutputFolders& folders,
-                         FileWork worker) {
+                         Worker worker) {
   FileWork work = WithKeptDate(
       controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, std::move(worker));
   work = [&folders, work = std::move(work)](const std::string& item) {
     const OutputFolders::Use folder = folders.For(item);
     return work(item);
   };
-  if (!state.OutputPrefix.empty()) return work;
+  const bool throughTrash = state.OutputPrefix == kReplacementPrefix;
+  if (!state.OutputPrefix.empty() && !throughTrash) return work;
+  if (throughTrash) work = ReplacingThroughTrash(std::move(work));
   return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
 }
 
@@ -285,7 +347,8 @@ FileWork PassingOverSmaller(BatchCommand command, const BatchControls& controls,
   return [command, &controls, work = std::move(work)](const std::string& item) {
     if (const PictureFormat* format = ResizedFormat(command, item))
       if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
-        if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText))) return FileOutcome::PassedOver;
+        if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText)))
+          return FileResult{FileOutcome::PassedOver, {}, std::nullopt};
     return work(item);
   };
 }
@@ -302,7 +365,7 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
                                                               : OutputRow{kResizePrefix, kCommandSubfolder};
   OutputFolders folders;
-  if (!ApplyOutputRule(controls.Radio1, row, host, state, folders)) return;
+  if (!ApplyOutputRule(controls, row, host, state, folders)) return;
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
@@ -334,7 +397,7 @@ void RunConversion(BatchCommand command, BatchHost& host, BatchControls& control
   const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
   RunFiles(host, items, jobs,
-           WithKeptDate(controls, [&](const std::string& item) { return item + conversion.appended; },
+           WithKeptDate(controls, [appended = conversion.appended](const std::string& item) { return item + appended; },
                         Writing(conversion.worker)));
   Finish(host);
 }
@@ -345,7 +408,7 @@ void RunRotate(BatchHost& host, BatchControls& controls, BatchState& state, int 
   ShowProgress(host, CountSelected(items));
   const char* prefix = controls.Radio2 >= 0 && controls.Radio2 <= 2 ? kTurnPrefixes[controls.Radio2] : "";
   OutputFolders folders;
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{prefix, kCommandSubfolder}, host, state, folders)) return;
+  if (!ApplyOutputRule(controls, OutputRow{prefix, kCommandSubfolder}, host, state, folders)) return;
   const FileWork work = UnderOutputRule(controls, state, folders, [&](const std::string& item) {
     const PictureFormat* format = FormatOfFile(item);
     if (format && format->codec)
@@ -368,7 +431,7 @@ void RunJpegQuality(BatchHost& host, BatchControls& controls, BatchState& state,
   const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
   OutputFolders folders;
-  if (!ApplyOutputRule(controls.Radio1, OutputRow{kJpegQualityPrefix, kCommandSubfolder}, host, state, folders)) return;
+  if (!ApplyOutputRule(controls, OutputRow{kJpegQualityPrefix, kCommandSubfolder}, host, state, folders)) return;
   RunFiles(host, items, jobs, UnderOutputRule(controls, state, folders, Writing([&](const std::string& item) {
              ChangeJpegQuality(item, controls.TrackBar7, state.OutputPrefix);
            })));
@@ -380,13 +443,23 @@ void RunGrayscale(BatchHost& host, BatchControls& controls, int jobs) {
   const std::vector<BatchItem> items = ItemsOnce(host);
   ShowProgress(host, CountSelected(items));
   // Neither the output rule nor the keep-date switch applies here.
-  RunFiles(host, items, jobs, Writing([&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); }));
+  RunFiles(host, items, jobs,
+           Naming([](const std::string& item) { return OutputPath(kGrayscalePrefix, item); },
+                  Writing([&](const std::string& item) { MakeGrayscaleJpeg(item, controls.TrackBar10); })));
   Finish(host);
 }
 
 }  // namespace
 
 void RunBatch(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
+  // The hidden name outputs are written under on their way through the Trash is this command's
+  // alone: the prefix kept for the next command is the overwrite mode's own.
+  struct KeptPrefix {
+    BatchState& state;
+    ~KeptPrefix() {
+      if (state.OutputPrefix == kReplacementPrefix) state.OutputPrefix.clear();
+    }
+  } kept{state};
   switch (command) {
     case BatchCommand::MainResize:
     case BatchCommand::GifTabResize:

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/trash/Trash.h"
 
 namespace velto {
 
@@ -35,6 +38,9 @@ struct BatchControls {
   // The options menu's "never enlarge": the resize commands pass over a picture whose longer
   // side is already at most the target size (app/ResizePlan.h).
   bool NoEnlarge1 = false;
+  // Output mode 2 sends each original to the desktop Trash before its output takes the name, so
+  // that it can be restored (velto-resize --trash; the window always does).
+  bool TrashReplacedOriginals = false;
 };
 
 // Module values of the main window that outlive one command.
@@ -70,6 +76,11 @@ class BatchHost {
   // A selected file went through the command without failing. Called on the driver's thread,
   // just before the progress advances.
   virtual void FileDone(const std::string& /*item*/, FileOutcome /*outcome*/) {}
+  // The file a selected item's command wrote, and, where it replaced its source, where the source
+  // now lies in the Trash. Called on the driver's thread, just before FileDone.
+  virtual void OutputWritten(const std::string& /*output*/, const std::optional<TrashedFile>& /*original*/) {}
+  // Asked before each selected file: true ends the batch there, every finished file kept.
+  virtual bool StopRequested() { return false; }
   // A file failed. True goes on with the next file; false (the window's way) ends the batch
   // and the exception reaches the command's caller.
   virtual bool ContinueAfterFailure(const std::string& item, const std::exception& failure);
@@ -85,6 +96,9 @@ inline constexpr const char* kCommandSubfolder = "resizer";
 inline constexpr const char* kResizePrefix = "mini-";
 inline constexpr const char* kTurnPrefixes[] = {"right-", "left-", "180-"};
 inline constexpr const char* kJpegQualityPrefix = "q-";
+// Where an output that replaces its source by way of the Trash is written first, beside it and
+// hidden; it takes the source's name only once the source is in the Trash.
+inline constexpr const char* kReplacementPrefix = ".velto-tmp-replacement-";
 
 // The names of one folder's listing without those that are a prefix above, or the grey-scale
 // copies' (kGrayscalePrefix), + another name of the listing: a run over the folder never takes an earlier run's outputs, while a file of the user's

@@ -13,10 +13,11 @@ inline constexpr const char* kNameNotFound = "找不到 %s";
 inline constexpr const char* kNeitherFileNorFolder = "%s 既不是文件也不是文件夹";
 inline constexpr const char* kNotReadable = "无法读取 %s";
 inline constexpr const char* kNoPictures = "%s 中没有 JPEG、GIF 或 BMP 图片";
-// After a resize with "never enlarge": the pictures left as they were.
-inline constexpr const char* kPassedOverCount = "%d 个图片不大于目标尺寸，已跳过";
 inline constexpr const char* kOverwriteQuestion = "All the original files will be overwritten!! Are you sure you want to do this?";
 // velto-resize in overwrite mode with no terminal to ask the question on and no --yes.
 inline constexpr const char* kOverwriteNotConfirmed = "没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认";
+
+// Undoing the last batch: an output that cannot be removed.
+inline constexpr const char* kCannotRemove = "无法删除 %s";
 
 }  // namespace velto::appmsg

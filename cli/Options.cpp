@@ -31,6 +31,8 @@ const char* const kUsage =
     "                          resize grade (default quality)\n"
     "  -m, --mode prefix|subfolder|overwrite\n"
     "                          where outputs go (default subfolder)\n"
+    "      --trash             with --mode overwrite: each original goes to the desktop Trash, from\n"
+    "                          where a file manager can restore it, before its output takes its name\n"
     "  -q, --jpeg-quality Q    quality of written JPEG and lossy WebP files, 0-100 (default 89)\n"
     "  -d, --keep-date         give each output its source's modification time\n"
     "  -r, --recursive         a FOLDER also stands for the pictures of its subfolders, except\n"
@@ -143,6 +145,8 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       c.TrackBar4 = c.TrackBar1 = c.TrackBar2 = c.TrackBar3 = Choice(name, value(), {"fast", "quality"});
     } else if (name == "-m" || name == "--mode") {
       c.Radio1 = Choice(name, value(), {"prefix", "subfolder", "overwrite"});
+    } else if (name == "--trash") {
+      flag(c.TrashReplacedOriginals);
     } else if (name == "-q" || name == "--jpeg-quality") {
       c.TrackBar10 = Number(name, value(), 0, 100);
     } else if (name == "-d" || name == "--keep-date") {
@@ -177,6 +181,8 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
   }
   options.controls.Edit5 = options.controls.Edit1 = options.controls.Edit2 = options.controls.Edit3 = size;
   if (!options.help && !options.version && options.files.empty()) throw UsageError{"no FILE given"};
+  if (options.controls.TrashReplacedOriginals && options.controls.Radio1 != 2)
+    throw UsageError{"--trash goes with --mode overwrite"};
   return options;
 }
 

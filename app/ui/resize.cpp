@@ -18,6 +18,8 @@
 
 namespace velto {
 
+TForm1::~TForm1() = default;
+
 TForm1::TForm1() {
   BuildWindow();
   Guarded([this] { FormCreate(); });
@@ -25,8 +27,6 @@ TForm1::TForm1() {
   PreviewForm = new TPreviewForm(*this);
   Timer2->start();
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
   VersionText = kVersion;
@@ -57,7 +57,14 @@ void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) Guarded([this] { FormActivate(); });
 }
 
+// During a batch the window closes, and the program quits, once the file at hand is done.
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (BatchRunning()) {
+    closeAfterBatch_ = true;
+    StopBatch();
+    event->ignore();
+    return;
+  }
   Guarded([this] { FormClose(); });
   QMainWindow::closeEvent(event);
 }

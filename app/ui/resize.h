@@ -28,6 +28,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QStatusBar;
 class QTabWidget;
@@ -80,12 +81,17 @@ class TForm1 : public QMainWindow {
   // Added, at the status bar's right end: the focused picture's size and its size after the
   // main resize with the current size and options, read from its header alone.
   QLabel* SizePanel;
+  // Added after a batch with failures: shows the failed files with their reasons, to copy.
+  QPushButton* FailedFilesButton;
+  // Esc, which stops a running batch as the resize button does.
+  QShortcut* StopKey;
   QTimer* Timer2;
 
   // ---- MainMenu2, the window's menu
   QMenuBar* MainMenu2;
   QAction* MM12;  // 预览图像
   QAction* MM13;  // 查看图像
+  QAction* Undo1;  // 撤销上次调整 (Ctrl+Z), added: enabled while there is a last batch to undo
   QMenu* MM15;    // 最近文件
   QAction* M151;
   QAction* M152;
@@ -108,6 +114,10 @@ class TForm1 : public QMainWindow {
   QAction* AdaptiveGifPalette1;  // GIF 自适应调色板, off
   QAction* PhotoMetadata1;       // 按 EXIF 方向摆正并保留照片信息, on
   QAction* KeepFileDate1;        // 保留文件日期: shows and sets CheckBox1
+  QMenu* OutputPlace1;           // 输出位置: shows and sets Radio1, kept in the settings store
+  QAction* OutputSubfolder1;     // resized 子文件夹 (Radio1 1), the default
+  QAction* OutputPrefix1;        // 文件名加前缀 mini- (Radio1 0)
+  QAction* OutputReplace1;       // 替换原图 (Radio1 2)
 
   // ---- MainMenu1: built, never attached to the window
   std::unique_ptr<QMenuBar> MainMenu1;
@@ -228,7 +238,7 @@ class TForm1 : public QMainWindow {
   void HotLabel1MouseUp();
   void M99Click();
 
-  // ---- Resize
+  // ---- Resize. Button14Click starts the main resize, or stops the batch that runs.
   void Button14Click();
   void Button9Click();
   void Button1Click();
@@ -246,6 +256,15 @@ class TForm1 : public QMainWindow {
   void KeepFileDate1Click();
   // CheckBox1 changed (by KeepFileDate1Click or otherwise): the menu item follows, the store too.
   void CheckBox1Click();
+  // One of 输出位置's choices, by the Radio1 index it stands for.
+  void OutputPlaceClick(int mode);
+
+  // ---- A running batch, what it left, and undoing it
+  bool BatchRunning() const;
+  // Ends the running batch after the file at hand; every finished file stays.
+  void StopBatch();
+  void FailedFilesClick();
+  void Undo1Click();
 
   // ---- Folder browser and recent folders
   void Osvezi();
@@ -375,6 +394,9 @@ class TForm1 : public QMainWindow {
   BatchControls ReadControls() const;
   void WriteBackControls(const BatchControls& controls);
   void RunCommand(BatchCommand command);
+  void SetBatchRunning(bool running);
+  void ShowOutputPlace();  // 输出位置's check mark on Radio1's item
+  void UpdateUndoItem();
 
   void SwitchLanguage(int number);
   void OpenRecent(const QAction* item);
@@ -382,8 +404,10 @@ class TForm1 : public QMainWindow {
   // HotLabel1 and Label6 span the page control with their text centred.
   void CentreOnPageControl(QLabel* label);
 
-  std::unique_ptr<BatchHost> host_;  // a WindowHost, made by the first command
-  int passedOverFiles_ = 0;           // of the running command, counted by its host
+  WindowHost* host_ = nullptr;        // the running batch's; none between batches
+  QString resizeCaption_;             // Button14's caption while it reads "停止"
+  QStringList failedFiles_;           // the last batch's, "path: reason"
+  bool closeAfterBatch_ = false;      // the window was closed during a batch
 };
 
 }  // namespace velto

@@ -1,67 +1,163 @@
-// The batch commands of TForm1. Each handler reads the controls into a BatchControls, runs the
-// shared batch driver with the window as its host, writes back what the driver changed, and
-// shows a failure in the error box. Nothing is disabled meanwhile: the window processes its
-// events after every file.
+// The batch commands of TForm1. Each handler reads the controls into a BatchControls and runs the
+// shared batch driver on a thread of its own, with the window as its host: the window keeps
+// answering meanwhile, and the resize button becomes the stop. Every other command waits until
+// the batch has ended; the window then reads the folder again, keeps the selection and sums the
+// batch up in the status bar.
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QThread>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <type_traits>
 
+#include "app/BatchJournal.h"
 #include "app/messages.h"
+#include "app/ui/BatchTexts.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/RadioGroup.h"
 #include "app/ui/resize.h"
-#include "platform/core/StringUtils.h"
 
 namespace velto {
 
+namespace {
+
+// Runs work on the window's thread and waits for it; an exception it raises reaches the caller.
+template <typename Work>
+auto OnWindowThread(QObject& window, Work work) -> decltype(work()) {
+  using Result = decltype(work());
+  if (QThread::currentThread() == window.thread()) return work();
+  std::exception_ptr failure;
+  std::conditional_t<std::is_void_v<Result>, bool, Result> result{};
+  QMetaObject::invokeMethod(
+      &window,
+      [&] {
+        try {
+          if constexpr (std::is_void_v<Result>) work();
+          else result = work();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<Result>) return result;
+}
+
+// A file as a failure names it: its folder's name and its own, "b/broken.jpg".
+QString ShortName(const std::string& item) {
+  const QFileInfo file(QFile::decodeName(item.c_str()));
+  return file.dir().dirName() + "/" + file.fileName();
+}
+
+}  // namespace
+
 class TForm1::WindowHost : public BatchHost {
  public:
-  explicit WindowHost(TForm1& form) : form_(form) {}
-
-  // Absolute paths: the folder can change between two files of a batch (events run after each),
-  // and that must change nothing about which files the batch reads and where it writes.
-  std::vector<BatchItem> Items() override {
-    std::vector<BatchItem> items;
+  // The items are read here, on the window's thread, when the command starts. Absolute paths:
+  // the folder can change between two files of a batch, and that must change nothing about which
+  // files the batch reads and where it writes.
+  explicit WindowHost(TForm1& form) : form_(form) {
     const TFileListBox& list = *form_.FileListBox10;
     const QDir folder(list.Directory());
     for (int i = 0; i < list.count(); ++i)
-      items.push_back({QFile::encodeName(folder.absoluteFilePath(list.item(i)->text())).toStdString(),
-                       list.item(i)->isSelected()});
-    return items;
+      items_.push_back({QFile::encodeName(folder.absoluteFilePath(list.item(i)->text())).toStdString(),
+                        list.item(i)->isSelected()});
   }
 
-  void ProcessMessages() override { QCoreApplication::processEvents(); }
+  std::vector<BatchItem> Items() override { return items_; }
+  // The window's own event loop runs while the driver works.
+  void ProcessMessages() override {}
 
   bool ConfirmOverwrite() override {
-    QMessageBox box(QMessageBox::Question, "确认", appmsg::kOverwriteQuestion, QMessageBox::NoButton, &form_);
-    QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
-    box.addButton("取消", QMessageBox::RejectRole);  // also what closing the box means
-    box.exec();
-    return box.clickedButton() == ok;
+    return OnWindowThread(form_, [this] {
+      QMessageBox box(QMessageBox::Question, "确认", appmsg::kOverwriteQuestion, QMessageBox::NoButton, &form_);
+      QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
+      box.addButton("取消", QMessageBox::RejectRole);  // also what closing the box means
+      box.exec();
+      return box.clickedButton() == ok;
+    });
   }
 
-  void AddFolderToRecent() override { form_.AddFolderToRecent(); }
-  void Osvezi() override { form_.Osvezi(); }
-  void SetProgressVisible(bool visible) override { form_.ProgressBar1->setVisible(visible); }
+  void AddFolderToRecent() override { OnWindowThread(form_, [this] { form_.AddFolderToRecent(); }); }
+  // The window reads the folder again once the batch has ended, however it ended.
+  void Osvezi() override {}
+  void SetProgressVisible(bool visible) override {
+    OnWindowThread(form_, [this, visible] { form_.ProgressBar1->setVisible(visible); });
+  }
   // A bar whose maximum equals its minimum shows Qt's busy animation; with nothing selected the
   // bar must stand still and empty instead.
-  void SetProgressMax(int maximum) override { form_.ProgressBar1->setMaximum(std::max(maximum, 1)); }
-  void SetProgressPosition(int position) override { form_.ProgressBar1->setValue(position); }
-  void FileDone(const std::string&, FileOutcome outcome) override {
-    form_.passedOverFiles_ += outcome == FileOutcome::PassedOver;
+  void SetProgressMax(int maximum) override {
+    selected_ = maximum;
+    OnWindowThread(form_, [this, maximum] { form_.ProgressBar1->setMaximum(std::max(maximum, 1)); });
   }
+  void SetProgressPosition(int position) override {
+    OnWindowThread(form_, [this, position] { form_.ProgressBar1->setValue(position); });
+  }
+  void FileDone(const std::string&, FileOutcome outcome) override { written_ += outcome == FileOutcome::Written; }
+  void OutputWritten(const std::string& output, const std::optional<TrashedFile>& original) override {
+    journal_.Add(output, original);
+  }
+  bool StopRequested() override { return stop_; }
+
+  // Asks what to do unless "skip all" was chosen, or a stop is already on its way.
+  bool ContinueAfterFailure(const std::string& item, const std::exception& failure) override {
+    const QString reason = QString::fromUtf8(failure.what());
+    failures_ << QFile::decodeName(item.c_str()) + ": " + reason;
+    if (skipAll_ || stop_) return true;
+    return OnWindowThread(form_, [&] {
+      QMessageBox box(QMessageBox::Critical, kApplicationTitle,
+                      QString(batchtext::kFailure).arg(ShortName(item), reason), QMessageBox::NoButton, &form_);
+      QPushButton* skip = box.addButton(batchtext::kSkip, QMessageBox::AcceptRole);
+      QPushButton* skipAll = box.addButton(batchtext::kSkipAll, QMessageBox::AcceptRole);
+      QPushButton* stop = box.addButton(batchtext::kStop, QMessageBox::RejectRole);
+      box.setDefaultButton(stop);
+      box.setEscapeButton(stop);
+      box.exec();
+      skipAll_ = box.clickedButton() == skipAll;
+      endedOnFailure_ = box.clickedButton() != skip && !skipAll_;
+      return !endedOnFailure_;
+    });
+  }
+
+  void Stop() { stop_ = true; }
+  // The batch ended on a failure the user already saw in the question.
+  bool EndedOnFailure() const { return endedOnFailure_; }
+  // Whether the batch reached its files (the overwrite question was answered OK, the size was
+  // a number), so that there is something to sum up.
+  bool ReachedFiles() const { return selected_ >= 0; }
+  int Written() const { return written_; }
+  int Failed() const { return static_cast<int>(failures_.size()); }
+  int Skipped() const { return selected_ - written_ - Failed(); }
+  const QStringList& Failures() const { return failures_; }
 
  private:
   TForm1& form_;
+  std::vector<BatchItem> items_;
+  BatchJournal journal_;
+  std::atomic<bool> stop_ = false;
+  // Set on the driver's thread, read on the window's once the driver has ended.
+  int selected_ = -1;
+  int written_ = 0;
+  bool skipAll_ = false;
+  bool endedOnFailure_ = false;
+  QStringList failures_;
 };
 
 BatchControls TForm1::ReadControls() const {
@@ -83,6 +179,8 @@ BatchControls TForm1::ReadControls() const {
   controls.KeepGifAnimation1 = KeepGifAnimation1->isChecked();
   controls.AdaptiveGifPalette1 = AdaptiveGifPalette1->isChecked();
   controls.NoEnlarge1 = NoEnlarge1->isChecked();
+  // The window never overwrites an original for good: the Trash can give it back.
+  controls.TrashReplacedOriginals = true;
   return controls;
 }
 
@@ -96,16 +194,81 @@ void TForm1::WriteBackControls(const BatchControls& controls) {
   TrackBar3->setValue(controls.TrackBar3);
 }
 
+bool TForm1::BatchRunning() const { return host_ != nullptr; }
+
+void TForm1::StopBatch() {
+  if (host_) host_->Stop();
+}
+
+// While a batch runs, the resize button is its stop and Esc stops it too; everything else that
+// starts work waits.
+void TForm1::SetBatchRunning(bool running) {
+  if (running) resizeCaption_ = Button14->text();
+  Button14->setText(running ? batchtext::kStop : resizeCaption_);
+  for (QWidget* part : {static_cast<QWidget*>(MainMenu2), static_cast<QWidget*>(Panel3),
+                        static_cast<QWidget*>(Edit5), static_cast<QWidget*>(TrackBar4),
+                        static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(FailedFilesButton)})
+    part->setEnabled(!running);
+  StopKey->setEnabled(running);
+  UpdateUndoItem();
+}
+
 void TForm1::RunCommand(BatchCommand command) {
-  if (!host_) host_ = std::make_unique<WindowHost>(*this);
+  if (BatchRunning()) return;
   BatchControls controls = ReadControls();
-  passedOverFiles_ = 0;
-  Guarded([&] { RunBatch(command, *host_, controls, Batch); });
+  const QString folder = FileListBox10->Directory();
+  QStringList selection;
+  for (const QListWidgetItem* item : FileListBox10->selectedItems()) selection << item->text();
+
+  WindowHost running(*this);
+  host_ = &running;
+  SetBatchRunning(true);
+  std::exception_ptr failure;
+  QEventLoop untilDone;
+  std::thread driver([&] {
+    try {
+      RunBatch(command, running, controls, Batch);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(&untilDone, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  untilDone.exec();
+  driver.join();
+  host_ = nullptr;
+  SetBatchRunning(false);
   WriteBackControls(controls);
-  // The window lists only files its commands take, so a file passed over is one that "never
-  // enlarge" left as it was.
-  if (passedOverFiles_ > 0)
-    StatusBar1->showMessage(QString::fromStdString(Format(appmsg::kPassedOverCount, passedOverFiles_)), kReportShownMs);
+
+  ProgressBar1->setVisible(false);
+  ProgressBar1->setValue(ProgressBar1->minimum());
+  if (running.ReachedFiles()) {
+    Osvezi();
+    if (FileListBox10->Directory() == folder) FileListBox10->SelectNames(selection);
+    StatusBar1->showMessage(
+        QString(batchtext::kSummary).arg(running.Written()).arg(running.Skipped()).arg(running.Failed()),
+        kReportShownMs);
+  }
+  failedFiles_ = running.Failures();
+  FailedFilesButton->setVisible(!failedFiles_.isEmpty());
+  if (failure && !running.EndedOnFailure()) Guarded([&] { std::rethrow_exception(failure); });
+  if (closeAfterBatch_) close();
+}
+
+void TForm1::FailedFilesClick() {
+  QDialog dialog(this);
+  dialog.setWindowTitle(batchtext::kFailedFilesTitle);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QPlainTextEdit(failedFiles_.join('\n'), &dialog);
+  list->setObjectName("FailedFilesList");
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(batchtext::kClose, QDialogButtonBox::RejectRole);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(520, 240);
+  dialog.exec();
 }
 
 void TForm1::Button9Click() {
@@ -114,7 +277,10 @@ void TForm1::Button9Click() {
   WriteBackControls(controls);
 }
 
-void TForm1::Button14Click() { RunCommand(BatchCommand::MainResize); }
+void TForm1::Button14Click() {
+  if (BatchRunning()) StopBatch();
+  else RunCommand(BatchCommand::MainResize);
+}
 void TForm1::Button1Click() { RunCommand(BatchCommand::GifTabResize); }
 void TForm1::Button2Click() { RunCommand(BatchCommand::JpgTabResize); }
 void TForm1::Button3Click() { RunCommand(BatchCommand::BmpTabResize); }

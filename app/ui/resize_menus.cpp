@@ -9,7 +9,9 @@
 
 #include "app/workers/koda.h"
 #include "app/reg.h"
+#include "app/ui/BatchTexts.h"
 #include "app/ui/MenuCaptions.h"
+#include "app/ui/RadioGroup.h"
 #include "app/ui/resize.h"
 #include "platform/settings/XdgPaths.h"
 
@@ -58,6 +60,9 @@ void TForm1::BuildMainMenu2() {
   MM12 = CheckItem(file, "预览图像", "MM12", [this] { M12Click(); });
   MM13 = Item(file, "查看图像", "MM13", [this] { M13Click(); });
   file->addSeparator();
+  Undo1 = Item(file, batchtext::kUndo, "Undo1", [this] { Undo1Click(); });
+  Undo1->setShortcut(QKeySequence::Undo);
+  file->addSeparator();
   MM15 = Submenu(file, "最近文件", "MM15");
   file->addMenu(MM15);
   M151 = Item(MM15, home, "M151", [this] { Mo151Click(); });
@@ -96,6 +101,10 @@ constexpr const char* kKeepGifAnimationValue = "gifAnimation";
 constexpr const char* kAdaptiveGifPaletteValue = "gifPalette";
 constexpr const char* kPhotoMetadataValue = "photoMetadata";
 constexpr const char* kKeepFileDateValue = "keepDate";
+constexpr const char* kOutputPlaceValue = "outputPlace";
+
+// The Radio1 index a stored output place stands for: the subfolder unless 0 or 2 is stored.
+int StoredOutputPlace(const std::string& stored) { return stored == "0" ? 0 : stored == "2" ? 2 : 1; }
 
 }  // namespace
 
@@ -109,6 +118,15 @@ void TForm1::BuildOptionsMenu() {
   PhotoMetadata1 =
       CheckItem(Options1, "按 EXIF 方向摆正并保留照片信息", "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
   KeepFileDate1 = CheckItem(Options1, "保留文件日期", "KeepFileDate1", [this] { KeepFileDate1Click(); });
+  OutputPlace1 = Submenu(Options1, batchtext::kOutputPlace, "OutputPlace1");
+  Options1->addMenu(OutputPlace1);
+  OutputSubfolder1 =
+      CheckItem(OutputPlace1, batchtext::kOutputSubfolder, "OutputSubfolder1", [this] { OutputPlaceClick(1); });
+  OutputPrefix1 = CheckItem(OutputPlace1, batchtext::kOutputPrefix, "OutputPrefix1", [this] { OutputPlaceClick(0); });
+  OutputReplace1 =
+      CheckItem(OutputPlace1, batchtext::kOutputReplace, "OutputReplace1", [this] { OutputPlaceClick(2); });
+  // Radio1 can be set elsewhere too: the marks show it whenever the menu opens.
+  connect(OutputPlace1, &QMenu::aboutToShow, this, [this] { ShowOutputPlace(); });
 
   // The stored switches, read once at start; a store that cannot be read leaves the defaults.
   Guarded([this] {
@@ -117,7 +135,9 @@ void TForm1::BuildOptionsMenu() {
     AdaptiveGifPalette1->setChecked(ReadRegSwitch(SettingsKey, kAdaptiveGifPaletteValue, false));
     PhotoMetadata1->setChecked(ReadRegSwitch(SettingsKey, kPhotoMetadataValue, true));
     CheckBox1->setChecked(ReadRegSwitch(SettingsKey, kKeepFileDateValue, false));
+    Radio1->SetItemIndex(StoredOutputPlace(ReadRegString(SettingsKey, kOutputPlaceValue, "")));
   });
+  ShowOutputPlace();
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
@@ -152,6 +172,18 @@ void TForm1::KeepFileDate1Click() { CheckBox1->setChecked(!CheckBox1->isChecked(
 void TForm1::CheckBox1Click() {
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   WriteRegSwitch(SettingsKey, kKeepFileDateValue, CheckBox1->isChecked());
+}
+
+void TForm1::OutputPlaceClick(int mode) {
+  Radio1->SetItemIndex(mode);
+  ShowOutputPlace();
+  WriteRegInteger(SettingsKey, kOutputPlaceValue, mode);
+}
+
+void TForm1::ShowOutputPlace() {
+  OutputSubfolder1->setChecked(Radio1->ItemIndex() == 1);
+  OutputPrefix1->setChecked(Radio1->ItemIndex() == 0);
+  OutputReplace1->setChecked(Radio1->ItemIndex() == 2);
 }
 
 void TForm1::BuildMainMenu1() {

@@ -74,10 +74,13 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
   StatusBar1->showMessage(problems.join("；"), kReportShownMs);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }
+// Nothing is opened while a batch runs.
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!BatchRunning()) TakeAsCopy(event);
+}
 
 void TForm1::dropEvent(QDropEvent* event) {
-  if (TakeAsCopy(event)) OpenNamedFiles(LocalPaths(event->mimeData()));
+  if (!BatchRunning() && TakeAsCopy(event)) OpenNamedFiles(LocalPaths(event->mimeData()));
 }
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/DriveComboBox.h"
 #include "app/ui/FileListBox.h"
+#include "app/ui/BatchTexts.h"
 #include "app/ui/MouseHooks.h"
 #include "app/ui/banner.h"
 #include "app/ui/resize.h"
@@ -136,6 +138,10 @@ void TForm1::BuildWindow() {
   row->addWidget(Panel2);
   connect(Button14, &QPushButton::clicked, this, [this] { Button14Click(); });
   connect(Edit5, &QLineEdit::textChanged, this, [this] { UpdateSizePanel(); });
+  connect(Edit5, &QLineEdit::returnPressed, this, [this] { Button14Click(); });
+  StopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  StopKey->setEnabled(false);
+  connect(StopKey, &QShortcut::activated, this, [this] { StopBatch(); });
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -149,6 +155,12 @@ void TForm1::BuildWindow() {
   // Permanent: a report in the status bar leaves it in view.
   SizePanel = NamedLabel("", "SizePanel", StatusBar1);
   StatusBar1->addPermanentWidget(SizePanel);
+  FailedFilesButton = new QPushButton(batchtext::kFailedFiles, StatusBar1);
+  FailedFilesButton->setObjectName("FailedFilesButton");
+  FailedFilesButton->setFlat(true);
+  FailedFilesButton->setVisible(false);
+  StatusBar1->addPermanentWidget(FailedFilesButton);
+  connect(FailedFilesButton, &QPushButton::clicked, this, [this] { FailedFilesClick(); });
   setStatusBar(StatusBar1);
   for (QWidget* part :
        {static_cast<QWidget*>(StatusBar1), static_cast<QWidget*>(NoticePanel), static_cast<QWidget*>(CreditPanel)})
@@ -163,6 +175,7 @@ void TForm1::BuildWindow() {
   BuildPages();
   BuildOptionsMenu();
   ConnectBrowser();
+  UpdateUndoItem();
 }
 
 }  // namespace velto

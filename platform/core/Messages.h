@@ -31,5 +31,7 @@ inline constexpr const char* kRegSetDataFailed = "为 '%s' 设置数据失败";
 inline constexpr const char* kOutOfResources = "系统资源不足";
 // The desktop's own answer when a file cannot go to the wastebasket.
 inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
+// A file that cannot come back from the wastebasket to where it was.
+inline constexpr const char* kTrashRestoreError = "无法从回收站恢复 %s";
 
 }  // namespace velto::msg

@@ -25,6 +25,11 @@ std::string ConfigHome() {
   return HomeFolder() + "/.config";
 }
 
+std::string StateHome() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') return state;
+  return HomeFolder() + "/.local/state";
+}
+
 std::string UserRegistryPath() { return ConfigHome() + "/velto-image-resizer/registry.reg"; }
 
 std::string DefaultRecentFolder() { return HomeFolder(); }

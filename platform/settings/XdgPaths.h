@@ -12,6 +12,10 @@ std::string HomeFolder();
 // otherwise HomeFolder()/.config.
 std::string ConfigHome();
 
+// $XDG_STATE_HOME when it holds an absolute path, otherwise HomeFolder()/.local/state: what the
+// program keeps between runs that is neither a setting nor a document.
+std::string StateHome();
+
 // ConfigHome()/velto-image-resizer/registry.reg: the program's settings.
 std::string UserRegistryPath();
 

@@ -1,6 +1,7 @@
 #include "platform/trash/Trash.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,18 @@ TrashedFile MoveFileToTrash(const std::string& path) {
   const std::optional<TrashedFile> trashed = MoveInto(*trash, path, original);
   if (!trashed) return refuse();
   return *trashed;
+}
+
+void RestoreFromTrash(const TrashedFile& trashed, const std::string& original) {
+  // RENAME_NOREPLACE: a file that took the name meanwhile is never overwritten, with no gap
+  // between a check and the rename. A file system without it gets the check just before.
+  int renamed = ::renameat2(AT_FDCWD, trashed.file.c_str(), AT_FDCWD, original.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && errno == EINVAL) {
+    struct stat status {};
+    renamed = ::lstat(original.c_str(), &status) == 0 ? -1 : ::rename(trashed.file.c_str(), original.c_str());
+  }
+  if (renamed != 0) throw Exception(Format(msg::kTrashRestoreError, original));
+  ::unlink(trashed.info.c_str());
 }
 
 }  // namespace velto

@@ -19,6 +19,11 @@ struct TrashedFile {
 // record is left behind.
 TrashedFile MoveFileToTrash(const std::string& path);
 
+// Puts a file MoveFileToTrash moved back at original and removes its record. Nothing is ever
+// replaced: when a file already lies at original, or the trashed file is no longer in the Trash,
+// it throws Exception with the interface's message and leaves both where they are.
+void RestoreFromTrash(const TrashedFile& trashed, const std::string& original);
+
 // The home Trash's folder: $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when XDG_DATA_HOME holds no absolute
 // path.
 std::string HomeTrashFolder();

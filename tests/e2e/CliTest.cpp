@@ -35,14 +35,15 @@ TEST_F(Cli, HelpListsEveryCommandAndOption) {
   for (const char* word : {"resize", "resize-jpg", "resize-gif", "resize-bmp", "gif2jpg", "jpg2gif", "bmp2jpg", "bmp2gif",
                            "rotate", "jpeg-quality", "grayscale", "--size", "--grade", "--mode", "--jpeg-quality",
                            "--keep-date", "--turn", "--level", "--yes", "--keep-going", "--jobs", "--exact", "--keep-animation",
-                           "--gif-palette", "--recursive", "--no-enlarge", "--help", "--version"})
+                           "--gif-palette", "--recursive", "--no-enlarge", "--trash", "--help",
+                           "--version"})
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
 }
 
 TEST_F(Cli, BadUsageExitsWithTwo) {
   for (const char* arguments : {"", "--size", "--size 0 a.jpg", "--size x a.jpg", "--grade best a.jpg", "--bogus a.jpg",
                                 "-q 101 a.jpg", "--turn up a.jpg", "--jobs 0 a.jpg", "--gif-palette octree a.gif",
-                                "-a1 a.gif"}) {
+                                "-a1 a.gif", "--trash a.jpg", "-m prefix --trash a.jpg"}) {
     const testing::ToolResult run = VeltoResize(folder.Path(), arguments);
     EXPECT_EQ(run.status, 2) << arguments;
     EXPECT_NE(run.output.find("Usage:"), std::string::npos) << arguments;
@@ -72,6 +73,27 @@ TEST_F(Cli, OverwriteWithoutATerminalOrYesIsCancel) {
   }
   EXPECT_EQ(VeltoResize(folder.Path(), "-m overwrite -y -s 50 a.jpg").status, 0);
   EXPECT_EQ(JpegSize("a.jpg"), (Size2{50, 24}));
+}
+
+// With --trash each original goes to the desktop Trash, recorded so that a file manager can put it
+// back, and the output takes its name; nothing is left under a hidden name.
+TEST_F(Cli, TrashKeepsTheOriginalsOfOverwrite) {
+  testing::SettingsSandbox trashHome;
+  const std::filesystem::path data = trashHome.Root() / "data";
+  trashHome.Set("XDG_DATA_HOME", data.string());
+  testing::WriteJpeg("a.jpg", 100, 47);
+  testing::WriteJpeg("b.jpg", 47, 100);
+  const std::string a = testing::SettingsSandbox::ReadFile("a.jpg");
+  const testing::ToolResult run = VeltoResize(folder.Path(), "-m overwrite --trash -y -s 50 a.jpg b.jpg");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(JpegSize("a.jpg"), (Size2{50, 24}));
+  EXPECT_EQ(JpegSize("b.jpg"), (Size2{24, 50}));
+  EXPECT_EQ(testing::SettingsSandbox::ReadFile(data / "Trash/files/a.jpg"), a);
+  EXPECT_NE(testing::SettingsSandbox::ReadFile(data / "Trash/info/a.jpg.trashinfo")
+                .find("Path=" + (folder.Path() / "a.jpg").string()),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(data / "Trash/files/b.jpg"));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
 }
 
 // However often and by whatever path a file is named, it is turned once; a link beside its

@@ -1,6 +1,6 @@
 // The batch commands as the window runs them: the visible resize end to end on a real folder,
-// the overwrite question, a failing file, an empty selection, the hidden pages' commands reading
-// their controls, and a folder change in the middle of a batch.
+// the overwrite question, an empty selection, the hidden pages' commands reading their controls,
+// and a folder change in the middle of a batch. Stopping, failures and undo: BatchRunTest.
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStatusBar>
 
 #include "UiTestSupport.h"
 #include "app/messages.h"
@@ -85,9 +86,11 @@ class BatchWindowTest : public QObject {
     form_->Edit5->setText("200");
     form_->TrackBar4->setValue(grade);
 
-    // Events go on during the batch: this runs while the progress bar shows.
+    // The bar shows while the files are worked on.
     bool progressSeen = false;
-    QTimer::singleShot(0, form_.get(), [&] { progressSeen = form_->ProgressBar1->isVisible(); });
+    QObject::connect(form_->ProgressBar1, &QProgressBar::valueChanged, form_.get(), [&](int value) {
+      progressSeen = progressSeen || (value > 0 && form_->ProgressBar1->isVisible());
+    });
     QTest::mouseClick(form_->Button14, Qt::LeftButton);
 
     QVERIFY(progressSeen);
@@ -96,6 +99,12 @@ class BatchWindowTest : public QObject {
     QVERIFY(!QFile::exists(In("resized/skip.jpg")));
     QCOMPARE(ImageSize(In("big.jpg")), QSize(400, 300));
     QVERIFY(form_->ProgressBar1->isHidden());
+    QCOMPARE(form_->ProgressBar1->value(), form_->ProgressBar1->minimum());
+    QCOMPARE(form_->StatusBar1->currentMessage(), QString("写入 2 个，跳过 0 个，失败 0 个"));
+    // The same files stay selected, to be resized again at another size.
+    QCOMPARE(form_->FileListBox10->selectedItems().size(), 2);
+    QVERIFY(form_->FileListBox10->findItems("big.jpg", Qt::MatchExactly)[0]->isSelected());
+    QVERIFY(form_->FileListBox10->findItems("Tall.BMP", Qt::MatchExactly)[0]->isSelected());
     QCOMPARE(Caption(form_->M151), folder_);
     for (const QLineEdit* size : {form_->Edit1, form_->Edit2, form_->Edit3}) QCOMPARE(size->text(), QString("200"));
     for (const QSlider* slider : {form_->TrackBar1, form_->TrackBar2, form_->TrackBar3})
@@ -128,29 +137,6 @@ class BatchWindowTest : public QObject {
     const bool ran = after != QSize(400, 300);
     QCOMPARE(Caption(form_->M151), ran ? folder_ : sandbox_->HomeText());
     QVERIFY(form_->ProgressBar1->isHidden());
-  }
-
-  // The second file of three fails: the first output stays, the third file is not reached, and
-  // the progress bar stays at 1 of 3.
-  void failingFileEndsTheBatch() {
-    WriteImage(In("a.jpg"), 80, 60);
-    WriteBytes(In("b.jpg"), QByteArray("\xff\xd8\xff\xe0 damaged", 14));
-    WriteImage(In("c.jpg"), 80, 60);
-    Open();
-    SelectOnly({"a.jpg", "b.jpg", "c.jpg"});
-    form_->Edit5->setText("40");
-    BoxAnswerer answerer("确定");
-    form_->Button14Click();
-
-    QCOMPARE(answerer.seen.size(), size_t(1));
-    QCOMPARE(answerer.seen[0].title, QString("Velto Image Resizer"));
-    QVERIFY2(answerer.seen[0].text.startsWith("JPEG 错误 #"), qPrintable(answerer.seen[0].text));
-    QCOMPARE(ImageSize(In("resized/a.jpg")), QSize(40, 30));
-    QVERIFY(!QFile::exists(In("resized/b.jpg")));
-    QVERIFY(!QFile::exists(In("resized/c.jpg")));
-    QVERIFY(form_->ProgressBar1->isVisible());
-    QCOMPARE(form_->ProgressBar1->value(), 1);
-    QCOMPARE(form_->ProgressBar1->maximum(), 3);
   }
 
   void sizeThatIsNoNumber() {
@@ -188,7 +174,7 @@ class BatchWindowTest : public QObject {
     form_->Edit5->setText("40");
     form_->Radio1->SetItemIndex(0);
     form_->Button14Click();
-    QCOMPARE(form_->ProgressBar1->value(), form_->ProgressBar1->maximum());  // full after one file of one
+    QCOMPARE(form_->ProgressBar1->value(), form_->ProgressBar1->minimum());  // reset after the batch
 
     SelectOnly({});
     form_->Radio1->SetItemIndex(1);

@@ -82,19 +82,27 @@ class OptionsMenuTest : public QObject {
     QStringList menus;
     for (const QAction* menu : form.MainMenu2->actions()) menus << menu->text();
     QCOMPARE(menus, (QStringList{"文件", "选项", "帮助"}));
-    QStringList items;
-    QList<bool> checked;
-    for (const QAction* item : form.Options1->actions()) {
-      items << Caption(item);
-      QVERIFY(item->isCheckable());
-      checked << item->isChecked();
+    // Five switches, then where outputs go: three choices, one checked.
+    for (QMenu* menu : {form.Options1, form.OutputPlace1}) {
+      QStringList items;
+      QList<bool> checked;
+      for (const QAction* item : menu->actions()) {
+        items << Caption(item);
+        QVERIFY(item->isCheckable() || item->menu() == form.OutputPlace1);
+        checked << item->isChecked();
+      }
+      if (menu == form.Options1) {
+        QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息",
+                                     "保留文件日期", "输出位置"}));
+        QCOMPARE(checked, (QList<bool>{false, false, false, true, false, false}));
+      } else {
+        QCOMPARE(items, (QStringList{"resized 子文件夹", "文件名加前缀 mini-", "替换原图"}));
+        QCOMPARE(checked, (QList<bool>{true, false, false}));
+      }
     }
-    QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息",
-                                 "保留文件日期"}));
-    QCOMPARE(checked, (QList<bool>{false, false, false, true, false}));
     QVERIFY(!form.CheckBox1->isChecked());
     // Starting stores nothing of its own.
-    for (const char* value : {"noEnlarge", "gifAnimation", "gifPalette", "photoMetadata", "keepDate"})
+    for (const char* value : {"noEnlarge", "gifAnimation", "gifPalette", "photoMetadata", "keepDate", "outputPlace"})
       QCOMPARE(Stored(value), std::string("<absent>"));
   }
 
@@ -176,8 +184,9 @@ class OptionsMenuTest : public QObject {
     QCOMPARE(ImageSize(folder + "/resized/o.jpg"), switched ? QSize(12, 28) : QSize(28, 12));
     QCOMPARE(QFileInfo(folder + "/resized/o.jpg").lastModified() == past, switched);
     QCOMPARE(QFile::exists(folder + "/resized/small.bmp"), !switched);
-    // What was passed over is counted in the status bar after the batch.
-    QCOMPARE(form.StatusBar1->currentMessage(), switched ? QString("1 个图片不大于目标尺寸，已跳过") : QString());
+    // What was passed over is counted in the status bar's summary after the batch.
+    const QString summary = switched ? "写入 2 个，跳过 1 个，失败 0 个" : "写入 3 个，跳过 0 个，失败 0 个";
+    QCOMPARE(form.StatusBar1->currentMessage(), summary);
   }
 };
 

@@ -28,17 +28,20 @@
 
 namespace velto::testing {
 
-// HOME, XDG_CONFIG_HOME and XDG_DATA_HOME in a fresh folder, so that settings, user folders and
-// the Trash are the test's own. The current directory, which the browser moves, is restored.
+// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME in a fresh folder, so that settings,
+// user folders, the Trash and the last batch's journal are the test's own. The current
+// directory, which the browser moves, is restored.
 class UiSandbox : public SettingsSandbox {
  public:
   UiSandbox() : startFolder_(QDir::currentPath()) {
     std::filesystem::create_directories(Data());
     Set("XDG_DATA_HOME", Data().string());
+    Set("XDG_STATE_HOME", State().string());
   }
   ~UiSandbox() { QDir::setCurrent(startFolder_); }
 
   std::filesystem::path Data() const { return Root() / "data"; }
+  std::filesystem::path State() const { return Root() / "state"; }
   QString HomeText() const { return QString::fromStdString(Home().string()); }
   // A new folder below the sandbox, as the browser names it.
   QString Folder(const std::string& name) const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,20 @@ class RecordingHost : public BatchHost {
   int progressMax = -1;
   int progressPosition = -1;
   int messagesProcessed = 0;
+  int filesDone = 0;
+  int stopAfter = -1;  // files done before the host asks for a stop; -1 never
+  struct Written {
+    std::string output;
+    std::optional<TrashedFile> original;
+  };
+  std::vector<Written> written;
 
   std::vector<BatchItem> Items() override { return items; }
+  void FileDone(const std::string&, FileOutcome) override { ++filesDone; }
+  void OutputWritten(const std::string& output, const std::optional<TrashedFile>& original) override {
+    written.push_back({output, original});
+  }
+  bool StopRequested() override { return stopAfter >= 0 && filesDone >= stopAfter; }
   void ProcessMessages() override { ++messagesProcessed; }
   bool ConfirmOverwrite() override {
     calls.push_back("confirm");

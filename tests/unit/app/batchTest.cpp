@@ -355,6 +355,97 @@ TEST(Overwrite, AFailingSaveLeavesTheOriginalIntact) {
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bmp"});
 }
 
+// Through the Trash, each original is in the Trash, with its record, before the output takes its
+// name; a Trash that cannot be made fails the file with the original in place and nothing left
+// under a hidden name.
+TEST(Overwrite, ThroughTheTrashTheOriginalGoesFirst) {
+  BatchFolder folder;
+  testing::SettingsSandbox trashHome;
+  trashHome.Set("XDG_DATA_HOME", (trashHome.Root() / "data").string());
+  testing::WriteJpeg("p.jpg", 100, 47);
+  const std::string original = testing::SettingsSandbox::ReadFile("p.jpg");
+  RecordingHost host;
+  host.Select({"p.jpg"});
+  BatchControls controls;
+  controls.Edit5 = "50";
+  controls.Radio1 = 2;
+  controls.TrashReplacedOriginals = true;
+  BatchState state;
+
+  testing::SettingsSandbox::WriteFile(trashHome.Root() / "data", "a file where the Trash's folder would be");
+  EXPECT_THROW(RunBatch(BatchCommand::MainResize, host, controls, state), Exception);
+  EXPECT_EQ(testing::SettingsSandbox::ReadFile("p.jpg"), original);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"p.jpg"});
+
+  std::filesystem::remove(trashHome.Root() / "data");
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_EQ(JpegSize("p.jpg"), (Size2{50, 24}));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"p.jpg"});
+  ASSERT_EQ(host.written.size(), 1u);
+  EXPECT_EQ(host.written[0].output, "p.jpg");
+  ASSERT_TRUE(host.written[0].original);
+  EXPECT_EQ(host.written[0].original->file, (trashHome.Root() / "data/Trash/files/p.jpg").string());
+  EXPECT_EQ(testing::SettingsSandbox::ReadFile(host.written[0].original->file), original);
+  EXPECT_TRUE(std::filesystem::exists(host.written[0].original->info));
+  EXPECT_TRUE(state.OutputPrefix.empty());  // the overwrite mode's own prefix is kept
+}
+
+// Every command tells its host which file it wrote for each source.
+TEST(Outputs, EachCommandReportsTheFileItWrote) {
+  const struct {
+    BatchCommand command;
+    int mode;
+    const char* output;
+  } cases[] = {
+      {BatchCommand::MainResize, 0, "mini-p.jpg"},     {BatchCommand::MainResize, 1, "resized/p.jpg"},
+      {BatchCommand::JpgTabResize, 1, "resizer/p.jpg"}, {BatchCommand::JpgToGif, 1, "p.jpg.gif"},
+      {BatchCommand::Rotate, 0, "right-p.jpg"},         {BatchCommand::JpegQuality, 1, "resizer/p.jpg"},
+      {BatchCommand::Grayscale, 1, "bw-p.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    BatchFolder folder;
+    testing::WriteJpeg("p.jpg", 100, 47);
+    RecordingHost host;
+    host.Select({"p.jpg"});
+    BatchControls controls;
+    controls.Edit5 = controls.Edit2 = "50";
+    controls.Radio1 = c.mode;
+    BatchState state;
+    RunBatch(c.command, host, controls, state);
+    ASSERT_EQ(host.written.size(), 1u);
+    EXPECT_EQ(host.written[0].output, c.output);
+    EXPECT_FALSE(host.written[0].original);
+    EXPECT_TRUE(folder.Exists(c.output));
+  }
+}
+
+// A stop the host asks for ends the batch before its next file; the files done stay and the
+// batch ends as usual, progress hidden. Several jobs at a time start nothing once it is seen (the
+// files already running finish: only a stop before the first file is exact there).
+TEST(Stop, EndsTheBatchBeforeTheNextFile) {
+  const struct {
+    int jobs;
+    int stopAfter;
+  } cases[] = {{1, 0}, {1, 1}, {1, 4}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("jobs " + std::to_string(c.jobs) + ", stop after " + std::to_string(c.stopAfter));
+    BatchFolder folder;
+    for (int i = 0; i < 6; ++i) testing::WriteJpeg(std::to_string(i) + ".jpg", 80, 60);
+    RecordingHost host;
+    host.Select({"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"});
+    host.stopAfter = c.stopAfter;
+    BatchControls controls;
+    controls.Edit5 = "40";
+    controls.Radio1 = 0;
+    BatchState state;
+    RunBatch(BatchCommand::MainResize, host, controls, state, c.jobs);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(folder.Exists("mini-" + std::to_string(i) + ".jpg"), i < c.stopAfter) << i;
+    EXPECT_EQ(host.progressPosition, c.stopAfter);
+    EXPECT_FALSE(host.progressVisible);
+  }
+}
+
 // A file named twice, by another path or through a link beside it, is turned once, where it was
 // first named; in overwrite mode a link's target is turned and the link stays a link.
 TEST(OncePerFile, AFileNamedTwiceIsWorkedOnOnce) {

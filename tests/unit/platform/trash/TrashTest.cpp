@@ -95,6 +95,26 @@ TEST_F(TrashTest, SecondFileOfTheSameNameIsNumbered) {
   EXPECT_NE(SettingsSandbox::ReadFile(odd.info).find("/pictures/b%20c%20%E5%9B%BE%25.jpg\n"), std::string::npos);
 }
 
+// Restoring puts the file back under its name and drops its record; a file that took the name
+// meanwhile is never replaced, and the trashed one waits in the Trash with its record.
+TEST_F(TrashTest, RestoreNeverReplaces) {
+  const std::string path = Picture("a.jpg", "original");
+  const TrashedFile trashed = MoveFileToTrash(path);
+  SettingsSandbox::WriteFile(path, "newcomer");
+  EXPECT_THROW(RestoreFromTrash(trashed, path), Exception);
+  EXPECT_EQ(SettingsSandbox::ReadFile(path), "newcomer");
+  EXPECT_EQ(SettingsSandbox::ReadFile(trashed.file), "original");
+  EXPECT_TRUE(fs::exists(trashed.info));
+
+  fs::remove(path);
+  RestoreFromTrash(trashed, path);
+  EXPECT_EQ(SettingsSandbox::ReadFile(path), "original");
+  EXPECT_FALSE(fs::exists(trashed.file));
+  EXPECT_FALSE(fs::exists(trashed.info));
+  // Gone from the Trash (emptied by the user): nothing to restore.
+  EXPECT_THROW(RestoreFromTrash(trashed, (pictures / "b.jpg").string()), Exception);
+}
+
 // A link goes to the Trash itself; what it points to stays.
 TEST_F(TrashTest, LinkGoesNotItsTarget) {
   sandbox.Set("XDG_DATA_HOME", (sandbox.Root() / "data").string());
