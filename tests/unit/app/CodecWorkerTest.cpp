@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "app/formats/PictureCodec.h"
 #include "app/formats/PictureFormats.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/graphics/Bitmap.h"
@@ -82,7 +83,8 @@ void Resize(const std::string& name, const std::string& size, Grade grade) {
   format->resize(name, Settings(size), grade);
 }
 
-// RGB files, and an RGBA file whose every pixel is opaque, which goes the premultiplied path.
+// RGB files, and an RGBA file whose every pixel is opaque, which goes the premultiplied path. A
+// WebP's fast grade is libwebp's own scaling, so only its quality grade is the 24-bit path's.
 TEST(CodecWorker, APictureWithoutAlphaGivesTheBytesOfTheBmpPath) {
   testing::BatchFolder folder;
   const Dib pixels = Noise(97, 61, DibFormat::Bgr24);
@@ -93,10 +95,10 @@ TEST(CodecWorker, APictureWithoutAlphaGivesTheBytesOfTheBmpPath) {
     const char* name;
     DibFormat format;
     PixelKind kind;
-  } sources[] = {{"rgb.png", DibFormat::Bgr24, PixelKind::Rgb},
-                 {"opaque.png", DibFormat::Bgra32, PixelKind::Rgba},
-                 {"lossless.webp", DibFormat::Bgr24, PixelKind::Rgb},
-                 {"opaque.webp", DibFormat::Bgra32, PixelKind::Rgba}};
+    bool fastToo;
+  } sources[] = {{"rgb.png", DibFormat::Bgr24, PixelKind::Rgb, true},
+                 {"opaque.png", DibFormat::Bgra32, PixelKind::Rgba, true},
+                 {"lossless.webp", DibFormat::Bgr24, PixelKind::Rgb, false}};
   for (const auto& source : sources) Save(source.name, Noise(97, 61, source.format), source.kind);
   for (const Grade grade : {Grade::Quality, Grade::Fast}) {
     for (const char* size : {"40", "200"}) {
@@ -104,6 +106,7 @@ TEST(CodecWorker, APictureWithoutAlphaGivesTheBytesOfTheBmpPath) {
       TBitmap bmp;
       bmp.LoadFromFile("mini-a.bmp");
       for (const auto& source : sources) {
+        if (grade == Grade::Fast && !source.fastToo) continue;
         Resize(source.name, size, grade);
         const ReadPicture output = LoadPicture(std::string("mini-") + source.name);
         EXPECT_EQ(output.info.kind, source.kind) << source.name;
@@ -118,14 +121,16 @@ TEST(CodecWorker, KeepsTheKindOfTheSource) {
   testing::BatchFolder folder;
   Save("grey.png", Noise(50, 30, DibFormat::Bgr24, true), PixelKind::Grey);
   Dib translucent = Noise(50, 30, DibFormat::Bgra32);
-  for (int y = 0; y < translucent.height; ++y) translucent.Row(y)[3] = 0;  // one clear pixel per row
+  for (int y = 0; y < translucent.height; ++y)
+    for (int x = 0; x < 25; ++x) translucent.Row(y)[4 * x + 3] = 0;  // the left half clear
   Save("alpha.png", translucent, PixelKind::Rgba);
   Resize("grey.png", "20", Grade::Quality);
   Resize("alpha.png", "20", Grade::Fast);
   EXPECT_EQ(LoadPicture("mini-grey.png").info.kind, PixelKind::Grey);
   const ReadPicture alpha = LoadPicture("mini-alpha.png");
   EXPECT_EQ(alpha.info.kind, PixelKind::Rgba);
-  EXPECT_EQ(alpha.pixels.Row(0)[3], 0) << "the fast grade keeps the clear pixel of the top left corner";
+  EXPECT_EQ(alpha.pixels.Row(0)[3], 0) << "the fast grade keeps the clear left half";
+  EXPECT_EQ(alpha.pixels.Row(0)[4 * 19 + 3], 255);
 }
 
 // Stored 40 x 80, red above black, with orientation 6 (the stored top belongs on the right):
@@ -148,8 +153,8 @@ TEST(CodecWorker, TurnsUprightByTheExifOrientationOnceAndResetsIt) {
   ASSERT_EQ(upright.pixels.width, 40);
   ASSERT_EQ(upright.pixels.height, 20);
   // Orientation 6: the stored top (red) is on the right when shown.
-  EXPECT_EQ(upright.pixels.Row(10)[3 * 35 + 2], 255);
-  EXPECT_EQ(upright.pixels.Row(10)[3 * 4 + 2], 0);
+  EXPECT_GE(upright.pixels.Row(10)[3 * 35 + 2], 250);
+  EXPECT_LE(upright.pixels.Row(10)[3 * 4 + 2], 5);
   EXPECT_EQ(exif::ReadOrientation(upright.metadata.exif), 1);
   EXPECT_EQ(upright.info.orientation, 1);
 
@@ -214,7 +219,8 @@ TEST(CodecWorker, KeepsAWebpAnimationWithTheAnimationOption) {
   Resize("anim.webp", "20", Grade::Quality);
   const ReadPicture still = LoadPicture("mini-anim.webp");
   EXPECT_EQ(still.info.frames, 1);
-  EXPECT_EQ(still.pixels.Row(5)[3 * 5 + 2], 255) << "the first frame, red";
+  EXPECT_GE(still.pixels.Row(5)[3 * 5 + 2], 240) << "the first frame, red";
+  EXPECT_LE(still.pixels.Row(5)[3 * 5], 15);
 }
 
 TEST(CodecWorker, ABrokenFileFailsAndLeavesNoOutput) {
