@@ -53,7 +53,9 @@ class TGraphic : public TPersistent {
 
   virtual void LoadFromStream(TStream& stream) = 0;
   virtual void SaveToStream(TStream& stream) = 0;
-  void LoadFromFile(const std::string& fileName);
+  // Reads the file through LoadFromStream; a graphic whose reader wants the file's name
+  // overrides it.
+  virtual void LoadFromFile(const std::string& fileName);
   // Writes through a temporary file that replaces fileName only when complete.
   void SaveToFile(const std::string& fileName);
 

@@ -7,10 +7,12 @@
 #include <random>
 #include <string>
 
+#include "app/formats/CodecGraphic.h"
 #include "app/formats/PictureCodec.h"
 #include "app/formats/PictureFormats.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
 #include "platform/metadata/ExifParser.h"
 #include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
@@ -221,6 +223,27 @@ TEST(CodecWorker, KeepsAWebpAnimationWithTheAnimationOption) {
   EXPECT_EQ(still.info.frames, 1);
   EXPECT_GE(still.pixels.Row(5)[3 * 5 + 2], 240) << "the first frame, red";
   EXPECT_LE(still.pixels.Row(5)[3 * 5], 15);
+}
+
+// The window's preview and viewer load pictures by extension through the picture registry.
+TEST(CodecPictures, LoadAsTheViewerShowsThemOverWhite) {
+  testing::BatchFolder folder;
+  RegisterCodecPictures();
+  Dib pixels;
+  pixels.Allocate(4, 2, DibFormat::Bgra32);
+  for (int x = 0; x < 4; ++x) pixels.Row(0)[4 * x + 3] = pixels.Row(1)[4 * x + 3] = x < 2 ? 0 : 255;
+  Save("half.png", pixels, PixelKind::Rgba);
+  Save("half.WEBP", pixels, PixelKind::Rgba);
+  for (const char* name : {"half.png", "half.WEBP"}) {
+    TPicture picture;
+    picture.LoadFromFile(name);
+    ASSERT_NE(picture.Graphic(), nullptr) << name;
+    const Dib& shown = dynamic_cast<TBitmap&>(*picture.Graphic()).Image();
+    EXPECT_EQ(shown.width, 4);
+    EXPECT_EQ(shown.format, DibFormat::Bgr24);
+    EXPECT_EQ(shown.Row(1)[0], 255) << name << ": clear is white";
+    EXPECT_EQ(shown.Row(1)[3 * 3], 0) << name << ": opaque black stays black";
+  }
 }
 
 TEST(CodecWorker, ABrokenFileFailsAndLeavesNoOutput) {
