@@ -191,6 +191,8 @@ TEST(ResizePlan, EachResizeCommandReadsItsFormat) {
   EXPECT_EQ(name(BatchCommand::MainResize, "a/b.JPG"), "JPEG");
   EXPECT_EQ(name(BatchCommand::MainResize, "b.gif"), "GIF");
   EXPECT_EQ(name(BatchCommand::MainResize, "b.Bmp"), "BMP");
+  EXPECT_EQ(name(BatchCommand::MainResize, "c.PNG"), "PNG");
+  EXPECT_EQ(name(BatchCommand::MainResize, "c.webp"), "WebP");
   EXPECT_EQ(name(BatchCommand::MainResize, "b.jpeg"), "none");
   EXPECT_EQ(name(BatchCommand::GifTabResize, "b.jpg"), "GIF");
   EXPECT_EQ(name(BatchCommand::BmpTabResize, "b.png"), "BMP");
