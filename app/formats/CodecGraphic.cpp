@@ -28,10 +28,7 @@ Dib OverWhite(const Dib& rgba) {
 }  // namespace
 
 void TCodecBitmap::LoadFromFile(const std::string& fileName) {
-  const std::unique_ptr<PictureReader> reader = codec_.open(fileName);
-  Dib picture;
-  picture.Allocate(reader->Width(), reader->Height(), reader->Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24);
-  reader->ReadRows(picture.Row(0), static_cast<ptrdiff_t>(picture.RowBytes()), picture.height);
+  Dib picture = ReadWholePicture(*codec_.open(fileName));
   LoadFromDib(picture.format == DibFormat::Bgra32 ? OverWhite(picture) : std::move(picture));
 }
 

@@ -20,8 +20,6 @@ namespace velto {
 
 namespace {
 
-DibFormat FormatOfRows(const RowSource& rows) { return rows.Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24; }
-
 // A frame of an animation, whole in memory, as rows for the resampler.
 class DibRows final : public RowSource {
  public:
@@ -155,10 +153,7 @@ void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn,
                                            : ScaledDimensions{reader.Width(), reader.Height()};
     return file.WriteAnimation(size, turnedPicture, quality, path);
   }
-  Dib picture;
-  picture.Allocate(reader.Width(), reader.Height(), FormatOfRows(reader));
-  reader.ReadRows(picture.Row(0), static_cast<ptrdiff_t>(picture.RowBytes()), picture.height);
-  file.Write(turnedPicture(std::move(picture)), quality, path);
+  file.Write(turnedPicture(ReadWholePicture(reader)), quality, path);
 }
 
 }  // namespace velto

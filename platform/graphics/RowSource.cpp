@@ -18,4 +18,19 @@ void RowSource::SkipRows(int count) {
   }
 }
 
+DibFormat FormatOfRows(const RowSource& source) {
+  return source.Channels() == 4 ? DibFormat::Bgra32 : DibFormat::Bgr24;
+}
+
+Dib ReadWholePicture(RowSource& source) {
+  Dib picture;
+  picture.Allocate(source.Width(), source.Height(), FormatOfRows(source));
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(picture.RowBytes());
+  if (source.RowOrder() == RowSource::Order::TopDown)
+    source.ReadRows(picture.Row(0), stride, picture.height);
+  else
+    source.ReadRows(picture.Row(picture.height - 1), -stride, picture.height);
+  return picture;
+}
+
 }  // namespace velto

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/bmp/Dib.h"
+
 namespace velto {
 
 class RowSource {
@@ -28,5 +30,11 @@ class RowSource {
   // a few at a time into a scratch area and drops them.
   virtual void SkipRows(int count);
 };
+
+// The format of a raster that holds source's rows: Bgra32 for 4 channels, Bgr24 for 3.
+DibFormat FormatOfRows(const RowSource& source);
+
+// Every row source makes, top-down, in one raster of its format (EOutOfMemory when too large).
+Dib ReadWholePicture(RowSource& source);
 
 }  // namespace velto
