@@ -9,9 +9,11 @@
 #include <QTimer>
 
 #include "Version.h"
+#include "app/jeziki.h"
 #include "app/reg.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/MenuCaptions.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/links.h"
 #include "app/ui/preview.h"
 #include "app/ui/slika.h"
@@ -33,7 +35,7 @@ void TForm1::FormCreate() {
   PreviewDivisor = 4.0L;
   SiteAddress = kMakerSite;
   WriteRegString(SettingsKey, "verzija", VersionText.toStdString());
-  LanguageNumber = 2;
+  LanguageNumber = StartLanguage(ReadRegString(SettingsKey, "jezik", ""));
   FirstActivation = true;
 }
 
@@ -63,12 +65,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::About1Click() {
-  QMessageBox box(QMessageBox::Information, "信息",
-                  "Velto Image Resizer 版本" + VersionText + "\n" + kCreditLine + "\n" + kMakerSiteForDisplay + "\n" +
-                      kMakerForumForDisplay + "\n\n访问官方网站？",
+  QMessageBox box(QMessageBox::Information, Text(text::kInformation),
+                  Text(text::kAboutBox).arg(VersionText) + "\n" + Text(text::kCreditLine) + "\n" +
+                      kMakerSiteForDisplay + "\n" + kMakerForumForDisplay + "\n\n" + Text(text::kVisitSite),
                   QMessageBox::NoButton, this);
-  QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
-  box.addButton("取消", QMessageBox::RejectRole);
+  QPushButton* ok = box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
+  box.addButton(Text(text::kCancel), QMessageBox::RejectRole);
   box.exec();
   if (box.clickedButton() == ok) OpenAddress(SiteAddress);
 }
@@ -84,7 +86,7 @@ void TForm1::HotLabel1Click() { OpenAddress(SiteAddress); }
 
 void TForm1::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::NoButton, this);
-  box.addButton("确定", QMessageBox::AcceptRole);
+  box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
   box.exec();
 }
 

@@ -84,6 +84,7 @@ class TForm1 : public QMainWindow {
 
   // ---- MainMenu2, the window's menu
   QMenuBar* MainMenu2;
+  QMenu* MM1;     // 文件
   QAction* MM12;  // 预览图像
   QAction* MM13;  // 查看图像
   QMenu* MM15;    // 最近文件
@@ -98,6 +99,7 @@ class TForm1 : public QMainWindow {
   QAction* RecentFiles1;
   QAction* Desktop1;
   QAction* MM19;  // 退出
+  QMenu* MM9;     // 帮助
   QAction* MM92;  // the maker's site
   QAction* Onlineforum1;
   QAction* About1;
@@ -108,6 +110,9 @@ class TForm1 : public QMainWindow {
   QAction* AdaptiveGifPalette1;  // GIF 自适应调色板, off
   QAction* PhotoMetadata1;       // 按 EXIF 方向摆正并保留照片信息, on
   QAction* KeepFileDate1;        // 保留文件日期: shows and sets CheckBox1
+  QMenu* Language1;              // Language / 语言: the interface language, kept for the next start
+  QAction* Chinese1;
+  QAction* English1;
 
   // ---- MainMenu1: built, never attached to the window
   std::unique_ptr<QMenuBar> MainMenu1;
@@ -294,6 +299,9 @@ class TForm1 : public QMainWindow {
   // ---- Interface languages
   void LoadLanguage(int number);
   void ApplyLanguage();
+  // The window's own texts (MainMenu2, the resize controls, the options page) in the language
+  // loaded last; also run while the window is built.
+  void ApplyWindowTexts();
   void ComboBox1Change();
   void M11Click();
   void M91Click();
@@ -379,6 +387,9 @@ class TForm1 : public QMainWindow {
   void SwitchLanguage(int number);
   void OpenRecent(const QAction* item);
   void OpenShellFolder(const char* valueName);
+  // A language text into its control: a page's tab, a menu item, a label, a button, a group's or a
+  // window's caption.
+  void SetTargetText(QObject* target, const QString& text);
   // HotLabel1 and Label6 span the page control with their text centred.
   void CentreOnPageControl(QLabel* label);
 

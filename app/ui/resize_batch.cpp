@@ -18,6 +18,7 @@
 #include "app/messages.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/RadioGroup.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 #include "platform/core/StringUtils.h"
 
@@ -42,9 +43,10 @@ class TForm1::WindowHost : public BatchHost {
   void ProcessMessages() override { QCoreApplication::processEvents(); }
 
   bool ConfirmOverwrite() override {
-    QMessageBox box(QMessageBox::Question, "确认", appmsg::kOverwriteQuestion, QMessageBox::NoButton, &form_);
-    QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
-    box.addButton("取消", QMessageBox::RejectRole);  // also what closing the box means
+    QMessageBox box(QMessageBox::Question, Text(text::kConfirm), appmsg::kOverwriteQuestion.Text(),
+                    QMessageBox::NoButton, &form_);
+    QPushButton* ok = box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
+    box.addButton(Text(text::kCancel), QMessageBox::RejectRole);  // also what closing the box means
     box.exec();
     return box.clickedButton() == ok;
   }

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "app/jeziki.h"
 #include "app/koda.h"
 #include "app/reg.h"
 #include "app/ui/MenuCaptions.h"
@@ -53,35 +54,35 @@ void TForm1::BuildMainMenu2() {
   setMenuBar(MainMenu2);
   const QString home = QString::fromStdString(DefaultRecentFolder());
 
-  QMenu* file = Submenu(MainMenu2, "文件", "MM1");
-  MainMenu2->addMenu(file);
-  MM12 = CheckItem(file, "预览图像", "MM12", [this] { M12Click(); });
-  MM13 = Item(file, "查看图像", "MM13", [this] { M13Click(); });
+  MM1 = Submenu(MainMenu2, {}, "MM1");
+  MainMenu2->addMenu(MM1);
+  QMenu* file = MM1;
+  MM12 = CheckItem(file, {}, "MM12", [this] { M12Click(); });
+  MM13 = Item(file, {}, "MM13", [this] { M13Click(); });
   file->addSeparator();
-  MM15 = Submenu(file, "最近文件", "MM15");
+  MM15 = Submenu(file, {}, "MM15");
   file->addMenu(MM15);
   M151 = Item(MM15, home, "M151", [this] { Mo151Click(); });
   M152 = Item(MM15, home, "M152", [this] { Mo152Click(); });
   M153 = Item(MM15, home, "M153", [this] { Mo153Click(); });
   M154 = Item(MM15, home, "M154", [this] { Mo154Click(); });
   M155 = Item(MM15, home, "M155", [this] { Mo155Click(); });
-  SpecialFolders1 = Submenu(file, "特殊文件夹", "SpecialFolders1");
+  SpecialFolders1 = Submenu(file, {}, "SpecialFolders1");
   file->addMenu(SpecialFolders1);
-  MyPictures1 = Item(SpecialFolders1, "我的图片", "MyPictures1", [this] { Guarded([this] { MyPictures1Click(); }); });
-  MyDocuments1 =
-      Item(SpecialFolders1, "我的文档", "MyDocuments1", [this] { Guarded([this] { MyDocuments1Click(); }); });
-  RecentFiles1 =
-      Item(SpecialFolders1, "最近文档", "RecentFiles1", [this] { Guarded([this] { RecentFiles1Click(); }); });
-  Desktop1 = Item(SpecialFolders1, "桌面", "Desktop1", [this] { Guarded([this] { Desktop1Click(); }); });
+  MyPictures1 = Item(SpecialFolders1, {}, "MyPictures1", [this] { Guarded([this] { MyPictures1Click(); }); });
+  MyDocuments1 = Item(SpecialFolders1, {}, "MyDocuments1", [this] { Guarded([this] { MyDocuments1Click(); }); });
+  RecentFiles1 = Item(SpecialFolders1, {}, "RecentFiles1", [this] { Guarded([this] { RecentFiles1Click(); }); });
+  Desktop1 = Item(SpecialFolders1, {}, "Desktop1", [this] { Guarded([this] { Desktop1Click(); }); });
   file->addSeparator();
-  MM19 = Item(file, "退出", "MM19", [this] { M19Click(); });
+  MM19 = Item(file, {}, "MM19", [this] { M19Click(); });
 
-  QMenu* help = Submenu(MainMenu2, "帮助", "MM9");
-  MainMenu2->addMenu(help);
-  MM92 = Item(help, "Velto 项目网站 ", "MM92", [this] { MM92Click(); });
-  Onlineforum1 = Item(help, "在线论坛", "Onlineforum1", [this] { M95Click(); });
+  MM9 = Submenu(MainMenu2, {}, "MM9");
+  MainMenu2->addMenu(MM9);
+  QMenu* help = MM9;
+  MM92 = Item(help, {}, "MM92", [this] { MM92Click(); });
+  Onlineforum1 = Item(help, {}, "Onlineforum1", [this] { M95Click(); });
   help->addSeparator();
-  About1 = Item(help, "关于...", "About1", [this] { About1Click(); });
+  About1 = Item(help, {}, "About1", [this] { About1Click(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
@@ -100,15 +101,19 @@ constexpr const char* kKeepFileDateValue = "keepDate";
 }  // namespace
 
 void TForm1::BuildOptionsMenu() {
-  Options1 = Submenu(MainMenu2, "选项", "Options1");
-  MainMenu2->insertMenu(MainMenu2->findChild<QMenu*>("MM9", Qt::FindDirectChildrenOnly)->menuAction(), Options1);
-  NoEnlarge1 = CheckItem(Options1, "不放大较小的图片", "NoEnlarge1", [this] { NoEnlarge1Click(); });
-  KeepGifAnimation1 = CheckItem(Options1, "保留 GIF 动画", "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
-  AdaptiveGifPalette1 =
-      CheckItem(Options1, "GIF 自适应调色板", "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
-  PhotoMetadata1 =
-      CheckItem(Options1, "按 EXIF 方向摆正并保留照片信息", "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
-  KeepFileDate1 = CheckItem(Options1, "保留文件日期", "KeepFileDate1", [this] { KeepFileDate1Click(); });
+  Options1 = Submenu(MainMenu2, {}, "Options1");
+  MainMenu2->insertMenu(MM9->menuAction(), Options1);
+  NoEnlarge1 = CheckItem(Options1, {}, "NoEnlarge1", [this] { NoEnlarge1Click(); });
+  KeepGifAnimation1 = CheckItem(Options1, {}, "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
+  AdaptiveGifPalette1 = CheckItem(Options1, {}, "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
+  PhotoMetadata1 = CheckItem(Options1, {}, "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
+  KeepFileDate1 = CheckItem(Options1, {}, "KeepFileDate1", [this] { KeepFileDate1Click(); });
+  Options1->addSeparator();
+  // Named in both languages, so that whoever cannot read the one finds the other.
+  Language1 = Submenu(Options1, "Language / 语言", "Language1");
+  Options1->addMenu(Language1);
+  Chinese1 = CheckItem(Language1, "中文", "Chinese1", [this] { Guarded([this] { SwitchLanguage(kChinese); }); });
+  English1 = CheckItem(Language1, "English", "English1", [this] { Guarded([this] { SwitchLanguage(kEnglish); }); });
 
   // The stored switches, read once at start; a store that cannot be read leaves the defaults.
   Guarded([this] {

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 #include "platform/core/StringUtils.h"
 
@@ -71,7 +72,7 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
   }
   if (problems.isEmpty()) return;
   for (const QString& problem : problems) std::cerr << "velto-image-resizer: " << problem.toStdString() << '\n';
-  StatusBar1->showMessage(problems.join("；"), kReportShownMs);
+  StatusBar1->showMessage(problems.join(Text(text::kReportSeparator)), kReportShownMs);
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) { TakeAsCopy(event); }

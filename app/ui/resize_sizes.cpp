@@ -13,6 +13,7 @@
 #include "app/PictureHeader.h"
 #include "app/ResizePlan.h"
 #include "app/ui/FileListBox.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 
 namespace velto {
@@ -33,7 +34,7 @@ QString SizesText(const std::string& file, const std::string& sizeText, bool hon
   const QString source = Dimensions(upright.width, upright.height);
   try {
     const ResizePlan plan = PlanResize(upright, TargetSize(sizeText), noEnlarge);
-    if (plan.passedOver) return source + " (不放大)";
+    if (plan.passedOver) return source + " (" + Text(text::kNotEnlarged) + ")";
     return source + " → " + Dimensions(plan.output.width, plan.output.height);
   } catch (const std::exception&) {
     return source;  // no valid size, or a picture without pixels

@@ -84,7 +84,12 @@ class OptionsMenuTest : public QObject {
     QCOMPARE(menus, (QStringList{"文件", "选项", "帮助"}));
     QStringList items;
     QList<bool> checked;
-    for (const QAction* item : form.Options1->actions()) {
+    // The switches; the language submenu follows them below a separator.
+    const QList<QAction*> actions = form.Options1->actions();
+    QCOMPARE(actions.size(), 7);
+    QVERIFY(actions[5]->isSeparator());
+    QCOMPARE(actions[6]->menu(), form.Language1);
+    for (const QAction* item : actions.mid(0, 5)) {
       items << Caption(item);
       QVERIFY(item->isCheckable());
       checked << item->isChecked();
