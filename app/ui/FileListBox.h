@@ -50,6 +50,7 @@ class TFileListBox : public QListWidget {
   QString mask_ = kPictureMask;
   QString directory_;
   bool quiet_ = false;  // set while the program itself changes the items or the selection
+  bool selectAllHeld_ = false;  // Ctrl+A went down and its A is not up yet
 };
 
 }  // namespace velto

@@ -47,6 +47,7 @@ inline constexpr int kCancel = 544;
 inline constexpr int kConfirm = 545;
 inline constexpr int kNotEnlarged = 546;
 inline constexpr int kReportSeparator = 547;
+inline constexpr int kUnreadablePicture = 548;  // the preview and the size panel
 // The options page and the language box
 inline constexpr int kSaveMode = 551;
 inline constexpr int kSaveWithPrefix = 552;  // to 554, the three modes in order

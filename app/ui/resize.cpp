@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include "Version.h"
@@ -20,9 +21,19 @@
 
 namespace velto {
 
+namespace {
+
+// The window's size and place (Qt's own description of them, as text) and the grade slider,
+// kept from one run to the next.
+constexpr const char* kWindowValue = "window";
+constexpr const char* kGradeValue = "grade";
+
+}  // namespace
+
 TForm1::TForm1() {
   BuildWindow();
   Guarded([this] { FormCreate(); });
+  Guarded([this] { RestoreLook(); });
   Slikca = new TSlikca(this);
   PreviewForm = new TPreviewForm(*this);
   Timer2->start();
@@ -52,7 +63,18 @@ void TForm1::FormActivate() {
   OpenNamedFiles(OpenAtStart);
 }
 
-void TForm1::FormClose() { WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString()); }
+void TForm1::FormClose() {
+  WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString());
+  WriteRegString(SettingsKey, kWindowValue, saveGeometry().toBase64().toStdString());
+  WriteRegInteger(SettingsKey, kGradeValue, TrackBar4->value());
+}
+
+void TForm1::RestoreLook() {
+  const std::string look = ReadRegString(SettingsKey, kWindowValue, "");
+  if (!look.empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(look)));
+  const std::string grade = ReadRegString(SettingsKey, kGradeValue, "");
+  if (grade == "0" || grade == "1") TrackBar4->setValue(grade == "1");
+}
 
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);

@@ -221,6 +221,8 @@ class TForm1 : public QMainWindow {
   void FormCreate();
   void FormActivate();
   void FormClose();
+  // The window's size and place and the grade slider as the last run left them.
+  void RestoreLook();
   void About1Click();
   void M19Click();
   void Panel1Click();

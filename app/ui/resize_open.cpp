@@ -68,6 +68,8 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
       // The folder may be the one shown already, read before the named files were there.
       FileListBox10->Update();
       FileListBox10->SelectNames(names);
+      // The preview shows the focused file, as after a click.
+      if (!FileListBox10->FileName().isEmpty()) FileListBox10Click();
     }
   }
   if (problems.isEmpty()) return;

@@ -23,13 +23,13 @@ namespace {
 QString Dimensions(int width, int height) { return QString("%1 × %2").arg(width).arg(height); }
 
 // "4000 × 3000 → 640 × 480", "300 × 200 (不放大)", the picture's size alone
-// while the size box holds no valid size; nothing for a picture whose header
-// cannot be read.
+// while the size box holds no valid size; for a picture whose header cannot be
+// read, that it cannot be read.
 QString SizesText(const std::string& file, const std::string& sizeText, bool honourPhotoMetadata, bool noEnlarge) {
   const std::optional<PictureFormat> format = ResizedFormat(BatchCommand::MainResize, file);
   if (!format) return {};
   const std::optional<PictureHeader> header = ReadPictureHeader(file, *format);
-  if (!header) return {};
+  if (!header) return Text(text::kUnreadablePicture);
   const PictureHeader upright = header->Upright(honourPhotoMetadata);
   const QString source = Dimensions(upright.width, upright.height);
   try {

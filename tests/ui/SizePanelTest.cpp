@@ -61,7 +61,7 @@ class SizePanelTest : public QObject {
     QTest::newRow("no valid size") << "big.jpg"
                                    << "abc" << false << true << "4000 × 3000";
     QTest::newRow("unreadable header") << "broken.jpg"
-                                       << "640" << false << true << "";
+                                       << "640" << false << true << "无法读取此图片";
   }
   void showsTheSizeBeforeAndAfter() {
     QFETCH(QString, file);
