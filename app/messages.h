@@ -20,6 +20,8 @@ inline constexpr Message kPassedOverCount{709, "%d 个图片不大于目标尺�
 inline constexpr Message kOverwriteQuestion{
     710, "All the original files will be overwritten!! Are you sure you want to do this?"};
 // velto-resize in overwrite mode with no terminal to ask the question on and no --yes.
+// A size whose output would pass the pixels a picture may have, refused before any file is touched.
+inline constexpr Message kSizeTooLarge{712, "像素数量 %s 太大：%s 的输出会超过一张图片可有的像素"};
 inline constexpr Message kOverwriteNotConfirmed{711, "没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认"};
 
 }  // namespace velto::appmsg

@@ -48,6 +48,16 @@ inline constexpr int kConfirm = 545;
 inline constexpr int kNotEnlarged = 546;
 inline constexpr int kReportSeparator = 547;
 inline constexpr int kUnreadablePicture = 548;  // the preview and the size panel
+inline constexpr int kTooLarge = 549;           // the size panel's mark of an output past the ceiling
+// The tools menu
+inline constexpr int kToolsMenu = 570;
+inline constexpr int kRotateMenu = 571;
+inline constexpr int kRotateRight = 572;
+inline constexpr int kRotateLeft = 573;
+inline constexpr int kRotateHalf = 574;
+inline constexpr int kJpegQualityItem = 575;
+inline constexpr int kGrayscaleItem = 576;
+inline constexpr int kJpegQualityAsk = 577;
 // The options page and the language box
 inline constexpr int kSaveMode = 551;
 inline constexpr int kSaveWithPrefix = 552;  // to 554, the three modes in order

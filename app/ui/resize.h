@@ -113,6 +113,18 @@ class TForm1 : public QMainWindow {
   QMenu* Language1;              // Language / 语言: the interface language, kept for the next start
   QAction* Chinese1;
   QAction* English1;
+  // 工具, after 选项: the hidden pages' commands on the selected files
+  QMenu* Tools1;
+  QAction* ToolGifToJpg1;
+  QAction* ToolJpgToGif1;
+  QAction* ToolBmpToJpg1;
+  QAction* ToolBmpToGif1;
+  QMenu* ToolRotate1;
+  QAction* ToolRotateRight1;
+  QAction* ToolRotateLeft1;
+  QAction* ToolRotate1801;
+  QAction* ToolJpegQuality1;
+  QAction* ToolGrayscale1;
 
   // ---- MainMenu1: built, never attached to the window
   std::unique_ptr<QMenuBar> MainMenu1;
@@ -285,10 +297,17 @@ class TForm1 : public QMainWindow {
   void TrackBar7Change();
   void Button10Click();
   void Button13Click();
+  // The tools menu's rotation (0 right, 1 left, 2 half a turn) and its JPEG quality, which asks
+  // for the quality first, starting from TrackBar7's.
+  void ToolRotateClick(int direction);
+  void ToolJpegQuality1Click();
 
   // ---- The size panel: shows the focused picture's sizes again (the focus, the size box or an
   // option changed)
   void UpdateSizePanel();
+  // A resize command's size on the selected pictures: false, after saying so in the error box,
+  // when an output would pass the pixels a picture may have. Checked before any file is touched.
+  bool SizeWithinCeiling(BatchCommand command);
 
   // ---- Preview and viewer
   void FileListBox10Click();
@@ -374,6 +393,8 @@ class TForm1 : public QMainWindow {
   void BuildMainMenu1();
   // After the pages: its items stand for CheckBox1 among others.
   void BuildOptionsMenu();
+  // After the pages too: its items run the hidden pages' commands with their settings.
+  void BuildToolsMenu();
   void BuildLanguageMenu();
   void BuildPages();
   void BuildResizePages();

@@ -99,6 +99,7 @@ void TForm1::WriteBackControls(const BatchControls& controls) {
 }
 
 void TForm1::RunCommand(BatchCommand command) {
+  if (!SizeWithinCeiling(command)) return;
   if (!host_) host_ = std::make_unique<WindowHost>(*this);
   BatchControls controls = ReadControls();
   passedOverFiles_ = 0;

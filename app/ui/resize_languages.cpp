@@ -108,6 +108,13 @@ void TForm1::ApplyWindowTexts() {
       {kSaveMode, {Radio1}},
       {kQualityGroup, {QualityGroup}},
       {kKeepDateBox, {CheckBox1}},
+      {kToolsMenu, {Tools1->menuAction()}},
+      {kRotateMenu, {ToolRotate1->menuAction()}},
+      {kRotateRight, {ToolRotateRight1}},
+      {kRotateLeft, {ToolRotateLeft1}},
+      {kRotateHalf, {ToolRotate1801}},
+      {kJpegQualityItem, {ToolJpegQuality1}},
+      {kGrayscaleItem, {ToolGrayscale1}},
   };
   for (const auto& [slot, targets] : slotTargets)
     for (QObject* target : targets) SetTargetText(target, Text(slot));

@@ -3,14 +3,18 @@
 // of PageControl1.
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSlider>
 #include <QTabWidget>
 
 #include "app/jeziki.h"
 #include "app/koda.h"
 #include "app/reg.h"
 #include "app/ui/MenuCaptions.h"
+#include "app/ui/RadioGroup.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 #include "platform/settings/XdgPaths.h"
 
@@ -126,6 +130,37 @@ void TForm1::BuildOptionsMenu() {
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+}
+
+void TForm1::BuildToolsMenu() {
+  Tools1 = Submenu(MainMenu2, {}, "Tools1");
+  MainMenu2->insertMenu(MM9->menuAction(), Tools1);
+  ToolGifToJpg1 = Item(Tools1, "GIF -> JPG", "ToolGifToJpg1", [this] { Button4Click(); });
+  ToolJpgToGif1 = Item(Tools1, "JPG -> GIF", "ToolJpgToGif1", [this] { Button5Click(); });
+  ToolBmpToJpg1 = Item(Tools1, "BMP -> JPG", "ToolBmpToJpg1", [this] { Button6Click(); });
+  ToolBmpToGif1 = Item(Tools1, "BMP -> GIF", "ToolBmpToGif1", [this] { Button7Click(); });
+  Tools1->addSeparator();
+  ToolRotate1 = Submenu(Tools1, {}, "ToolRotate1");
+  Tools1->addMenu(ToolRotate1);
+  ToolRotateRight1 = Item(ToolRotate1, {}, "ToolRotateRight1", [this] { ToolRotateClick(0); });
+  ToolRotateLeft1 = Item(ToolRotate1, {}, "ToolRotateLeft1", [this] { ToolRotateClick(1); });
+  ToolRotate1801 = Item(ToolRotate1, {}, "ToolRotate1801", [this] { ToolRotateClick(2); });
+  ToolJpegQuality1 = Item(Tools1, {}, "ToolJpegQuality1", [this] { ToolJpegQuality1Click(); });
+  ToolGrayscale1 = Item(Tools1, {}, "ToolGrayscale1", [this] { Button13Click(); });
+}
+
+void TForm1::ToolRotateClick(int direction) {
+  Radio2->SetItemIndex(direction);
+  Button8Click();
+}
+
+void TForm1::ToolJpegQuality1Click() {
+  bool chosen = false;
+  const int quality = QInputDialog::getInt(this, Text(text::kJpegQualityItem).remove("..."),
+                                           Text(text::kJpegQualityAsk), TrackBar7->value(), 0, 100, 1, &chosen);
+  if (!chosen) return;
+  TrackBar7->setValue(quality);
+  Button10Click();
 }
 
 void TForm1::NoEnlarge1Click() {

@@ -159,6 +159,7 @@ void TForm1::BuildWindow() {
   BuildMainMenu1();
   BuildPages();
   BuildOptionsMenu();
+  BuildToolsMenu();
   ConnectBrowser();
   ApplyWindowTexts();
 }

@@ -81,7 +81,7 @@ class OptionsMenuTest : public QObject {
     QVERIFY(Start(form));
     QStringList menus;
     for (const QAction* menu : form.MainMenu2->actions()) menus << menu->text();
-    QCOMPARE(menus, (QStringList{"文件", "选项", "帮助"}));
+    QCOMPARE(menus, (QStringList{"文件", "选项", "工具", "帮助"}));
     QStringList items;
     QList<bool> checked;
     // The switches; the language submenu follows them below a separator.
