@@ -64,12 +64,6 @@ TPreviewForm::~TPreviewForm() {
   decoder_.waitForDone();
 }
 
-void TPreviewForm::LoadPicture(const QString& fileName, long double divisor) {
-  picture_->Load(fileName, [&](QSize picture) { return ShownPixels(PreviewSize(picture, divisor, AvailableSize())); });
-  unreadable_ = false;
-  ShowPicture();
-}
-
 void TPreviewForm::RequestPicture(const QString& fileName, long double divisor) {
   const int request = ++requested_;
   // What the decode needs of the window, taken here: widgets belong to this thread.
@@ -96,7 +90,7 @@ void TPreviewForm::Deliver(int request, std::shared_ptr<TShrunkPicture> picture)
   if (picture) picture_ = std::move(picture);
   ShowPicture();
   // An unreadable file keeps the window's size, which holds the words saying so.
-  if (picture_ && !unreadable_) SizeImage(form_.PreviewDivisor);
+  if (!unreadable_) SizeImage(form_.PreviewDivisor);
 }
 
 void TPreviewForm::ShowPicture() {

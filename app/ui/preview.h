@@ -30,13 +30,11 @@ class TPreviewForm : public QWidget {
   // Stretches its picture over its own size; a released mouse button zooms.
   QLabel* Image1;
 
-  // Loads a file into the picture, decoded for the size the divisor gives it: a large JPEG at a
-  // reduced scale. A failure raises and leaves the previous picture.
-  void LoadPicture(const QString& fileName, long double divisor);
-  // The same on a thread of its own, so that moving through a folder never waits for a decode:
-  // the picture arrives later and the window is sized for it then. Only the newest request is
-  // shown; an older one still waiting is dropped, one being decoded is dropped when it ends. A
-  // file that cannot be read shows that instead of a picture.
+  // Loads a file into the picture on a thread of its own, decoded for the size the divisor gives
+  // it (a large JPEG at a reduced scale), so that moving through a folder never waits for a
+  // decode: the picture arrives later and the window is sized for it then. Only the newest
+  // request is shown; an older one still waiting is dropped, one being decoded is dropped when it
+  // ends. A file that cannot be read shows that instead of a picture.
   void RequestPicture(const QString& fileName, long double divisor);
   // A requested picture is still being decoded.
   bool Decoding() const { return shown_ != requested_; }

@@ -3,6 +3,7 @@
 // and the way every layer's texts follow the interface language.
 
 #include <string>
+#include <string_view>
 
 namespace velto {
 
@@ -17,6 +18,8 @@ struct Message {
   const char *Text() const;
   operator const char *() const { return Text(); }
   operator std::string() const { return Text(); }
+  // Compared as its text, as the text itself would be (either way round).
+  friend bool operator==(const Message& message, std::string_view text) { return text == message.Text(); }
 };
 
 // Where messages find their texts in the interface language: the text of a slot
