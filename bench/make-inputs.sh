@@ -6,19 +6,20 @@
 #
 #   bench/make-inputs.sh [OUTDIR]      default: $XDG_CACHE_HOME/velto-bench-inputs
 #
-# OUTDIR is finished when it holds .complete-2 (the second set of inputs); a finished folder is
+# OUTDIR is finished when it holds .complete-3 (the third set of inputs); a finished folder is
 # left alone (REBUILD=1 builds it again). Only "apt-get download" is used: nothing is installed.
-# Needs ImageMagick 6, jpegtran (libjpeg-turbo-progs), cwebp (webp) and dpkg-deb;
+# Needs ImageMagick 6, jpegtran (libjpeg-turbo-progs), cwebp (webp), heif-enc (libheif-examples),
+# avifenc (libavif-bin), cjxl (libjxl-tools) and dpkg-deb;
 # scripts/install-deps installs them. About four minutes on two cores.
 set -euo pipefail
 
 out=${1:-${XDG_CACHE_HOME:-$HOME/.cache}/velto-bench-inputs}
-if [ -f "$out/.complete-2" ] && [ "${REBUILD:-0}" != 1 ]; then exit 0; fi
+if [ -f "$out/.complete-3" ] && [ "${REBUILD:-0}" != 1 ]; then exit 0; fi
 
 # Debian's own binary names, so that no other "convert" earlier on PATH is taken.
 im=$(command -v convert-im6.q16 || command -v convert)
 identify=$(command -v identify-im6.q16 || command -v identify)
-for tool in jpegtran cwebp dpkg-deb apt-get sha256sum; do
+for tool in jpegtran cwebp heif-enc avifenc cjxl dpkg-deb apt-get sha256sum; do
   command -v "$tool" >/dev/null || { echo "make-inputs: $tool is missing" >&2; exit 1; }
 done
 
@@ -86,6 +87,15 @@ done
   "$work/square.ppm"
 cwebp -quiet -q 89 "$work/square.ppm" -o photo16-kleiber-4096x4096.webp
 
+# HEIC, AVIF, JPEG XL and TIFF as phones, the web and photo editors write them: the Kleiber
+# photograph, lossy at the batch's default quality (for AVIF the quantizer that quality maps to),
+# TIFF with LZW and the horizontal predictor.
+k=photo12-kleiber-4000x3000
+heif-enc -q 89 -o "$k.heic" "$k.png" >/dev/null
+avifenc -j 2 -s 6 --min 7 --max 7 --minalpha 0 --maxalpha 0 "$k.png" "$k.avif" >/dev/null
+cjxl "$k.png" "$k.jxl" -q 89 >/dev/null 2>&1
+"$im" "$k.jpg" -alpha off -compress lzw -define tiff:predictor=2 "$k.tif"
+
 # The animation: 20 whole frames of 1024 x 768 panning across the Kleiber photograph, 80 ms
 # each, looping for ever, in one shared palette.
 frames=()
@@ -102,9 +112,11 @@ done
   echo
   "$identify" -format '%f %wx%h %m %b\n' photo12-*.jpg photo12-*.bmp photo12-*.gif photo12-*.png
   echo "photo16-kleiber-4096x4096.webp: $(cwebp -version) $(stat -c %s photo16-kleiber-4096x4096.webp)b"
+  for f in "$k".heic "$k".avif "$k".jxl "$k".tif; do echo "$f: $(stat -c %s "$f")b"; done
+  dpkg-query -W libheif1 libavif15 libjxl0.7 libtiff6 | paste -sd' '
   echo "anim20-kleiber-1024x768.gif: $("$identify" anim20-kleiber-1024x768.gif | wc -l) frames"
   echo
-  sha256sum ./*.jpg ./*.bmp ./*.gif ./*.png ./*.webp
+  sha256sum ./*.jpg ./*.bmp ./*.gif ./*.png ./*.webp ./*.heic ./*.avif ./*.jxl ./*.tif
 } > PROVENANCE.txt
-touch .complete-2
+touch .complete-3
 echo "make-inputs: $(ls | wc -l) files in $out"

@@ -5,6 +5,7 @@
 #include "app/formats/PictureFormats.h"
 #include "app/workers/koda.h"
 #include "gif/GIFImage.h"
+#include "gif/render/LookupPainting.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
@@ -24,21 +25,37 @@ std::unique_ptr<TPicture> LoadPicture(const QString& fileName) {
   return picture;
 }
 
-// The graphic rendered for a view that shows shownPixels of it: a JPEG decoded at the scale that
-// covers them (Width and Height follow the scale), anything else at its own size.
-QImage RenderCovering(TGraphic& graphic, QSize shownPixels) {
-  if (auto* jpeg = dynamic_cast<TJPEGImage*>(&graphic))
-    jpeg->SetScale(jpeg->ScaleCovering(shownPixels.width(), shownPixels.height()));
-  // The first frame, drawn on the spot: an animation's painter would wait for the interface
-  // thread, and the preview is rendered on a thread of its own.
-  if (auto* gif = dynamic_cast<TGIFImage*>(&graphic)) gif->PaintFlags &= ~paintAnimated;
-  return RenderGraphic(graphic);
-}
-
 QImage ImageOf(const Dib& dib) {
   const QImage view(dib.pixels.data(), dib.width, dib.height, static_cast<qsizetype>(dib.RowBytes()),
                     QImage::Format_BGR888);
   return view.copy();  // the raster's memory goes with it
+}
+
+// The rows' pixels under the centres of shownPixels (at most the rows' own size), the rest passed over.
+Dib Picked(RowSource& rows, QSize shownPixels) {
+  const QSize size = shownPixels.boundedTo(QSize(rows.Width(), rows.Height())).expandedTo(QSize(1, 1));
+  Dib picked;
+  picked.Allocate(size.width(), size.height(), FormatOfRows(rows));
+  StretchNearest(rows, picked);
+  return picked;
+}
+
+// The graphic rendered for a view that shows shownPixels of it: a JPEG decoded at the scale that
+// covers them (Width and Height follow the scale), a GIF whose painting is a colour lookup looked
+// up at the shown pixels only, anything else at its own size.
+QImage RenderCovering(TGraphic& graphic, QSize shownPixels) {
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(&graphic))
+    jpeg->SetScale(jpeg->ScaleCovering(shownPixels.width(), shownPixels.height()));
+  if (auto* gif = dynamic_cast<TGIFImage*>(&graphic)) {
+    if (TGIFSubImage* frame = FramePaintedByLookup(*gif)) {
+      PaintedGifRows rows(*frame);
+      return ImageOf(Picked(rows, shownPixels));
+    }
+    // The first frame, drawn on the spot: an animation's painter would wait for the interface
+    // thread, and the preview is rendered on a thread of its own.
+    gif->PaintFlags &= ~paintAnimated;
+  }
+  return RenderGraphic(graphic);
 }
 
 // A file's rows with the EXIF orientation that turns them upright (when photos are turned).
@@ -68,9 +85,7 @@ QImage PickRows(UprightRows file, QSize shownPixels) {
   if (OrientationSwapsSides(file.orientation)) stored.transpose();
   if (auto* reader = dynamic_cast<PictureReader*>(file.rows.get()))
     reader->DecodeScaledTo(stored.width(), stored.height());
-  Dib picked;
-  picked.Allocate(stored.width(), stored.height(), FormatOfRows(*file.rows));
-  StretchNearest(*file.rows, picked);
+  Dib picked = Picked(*file.rows, stored);
   if (picked.format == DibFormat::Bgra32) picked = OverWhite(picked);
   return ImageOf(file.orientation == 1 ? picked : UprightDib(picked, file.orientation));
 }

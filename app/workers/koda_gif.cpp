@@ -1,6 +1,5 @@
 // Unit koda, the workers that read or write GIF files.
 
-#include <array>
 #include <memory>
 
 #include "app/workers/koda.h"
@@ -18,36 +17,6 @@ namespace velto {
 
 using koda::NewBitmap;
 using koda::StretchWithFilter;
-
-namespace {
-
-// A frame's pixels in the colours painting gives them, made a strip at a time as they are read.
-class PaintedGifRows final : public RowSource {
- public:
-  explicit PaintedGifRows(TGIFSubImage& frame) : frame_(frame), colors_(PaintedColors(frame)) {}
-  int Width() const override { return frame_.Width(); }
-  int Height() const override { return frame_.Height(); }
-  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
-    for (int i = 0; i < count; ++i, rows += stride) {
-      const uint8_t* indices = frame_.RowPointer(next_++);
-      uint8_t* bgr = rows;
-      for (int x = 0; x < frame_.Width(); ++x, bgr += 3) {
-        const TGIFColor& c = colors_[indices[x]];
-        bgr[0] = c.Blue;
-        bgr[1] = c.Green;
-        bgr[2] = c.Red;
-      }
-    }
-  }
-  void SkipRows(int count) override { next_ += count; }
-
- private:
-  TGIFSubImage& frame_;
-  const std::array<TGIFColor, 256> colors_;
-  int next_ = 0;
-};
-
-}  // namespace
 
 namespace koda {
 

@@ -71,7 +71,7 @@ def tool_rows(args, name, width, height):
     """(label, argv) of every tool on one picture, in the table's order."""
     velto = args.velto
     ext = name.rsplit(".", 1)[1]
-    quality = "[Q=89]" if ext in ("jpg", "webp") else ""
+    quality = "[Q=89]" if ext in ("jpg", "webp", "heic", "avif", "jxl") else ""
     scale = str(640 / max(width, height))
     rows = [
         ("velto-resize quality", [velto, "-s", "640", "-m", "prefix", name]),
@@ -87,6 +87,8 @@ def tool_rows(args, name, width, height):
         rows.append(("libpng png_read_row (decode floor)", [args.png_floor, name]))
     if ext == "webp":
         rows.append(("dwebp (full decode)", ["dwebp", "-quiet", "-ppm", name, "-o", "/dev/null"]))
+    if ext in args.floors:
+        rows.append((NEW_FORMATS[ext][1], [args.floors[ext], name]))
     rows += [
         ("ImageMagick", [IMAGEMAGICK, name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89", f"im.{ext}"]),
         ("GraphicsMagick", ["gm", "convert", name, "-filter", "Lanczos", "-resize", "640x640", "-quality", "89",
@@ -98,6 +100,43 @@ def tool_rows(args, name, width, height):
     return rows
 
 
+# The formats read through libraries that decode whole pictures: the label of each in the tables,
+# the label of its decode floor (bench/report/*DecodeFloor.cpp) and the goal's key.
+NEW_FORMATS = {
+    "heic": ("HEIC (lossy, quality 89)", "libheif decode (floor)", "heic-vs-libheif"),
+    "avif": ("AVIF (lossy, quantizer 7)", "libavif decode (floor)", "avif-vs-libavif"),
+    "jxl": ("JPEG XL (lossy, quality 89)", "libjxl decode (floor)", "jxl-vs-libjxl"),
+    "tif": ("TIFF (LZW, horizontal predictor)", "libtiff decode (floor)", "tiff-vs-libtiff"),
+}
+
+
+def readers_only(rows, work):
+    """The rows whose command runs without failing on the picture: other tools may not read a
+    format (ImageMagick 6 and Pillow know no JPEG XL)."""
+    kept = {}
+    for label, argv in rows.items():
+        done = subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if done.returncode == 0:
+            kept[label] = argv
+        else:
+            progress(f"{label} cannot read {argv[-1] if label.startswith('velto') else 'the picture'}: left out")
+    return kept
+
+
+def encode_time(args, work, name):
+    """Median seconds of velto-resize writing a 640-pixel output from a 640-pixel picture of the
+    format: the decoding and resampling of so small a picture are a few milliseconds, so the time
+    is the start and the encoding."""
+    shutil.copy(os.path.join(args.inputs, name), os.path.join(work, name))
+    subprocess.run([args.velto, "-s", "640", "-m", "prefix", name], cwd=work, check=True, stdout=subprocess.DEVNULL)
+    small = "small-" + name
+    os.replace(os.path.join(work, "mini-" + name), os.path.join(work, small))
+    os.remove(os.path.join(work, name))
+    seconds = in_turns({"encode": [args.velto, "-s", "640", "-m", "prefix", small]}, work, args.runs)["encode"][0]
+    os.remove(os.path.join(work, small))
+    return seconds
+
+
 def compare_format(args, work, pictures):
     """{label: (mean of the per-picture medians in seconds, largest peak bytes, per-picture
     seconds, per-picture peaks)}."""
@@ -106,6 +145,8 @@ def compare_format(args, work, pictures):
         shutil.copy(os.path.join(args.inputs, name), os.path.join(work, name))
         width, height = size_in_name(name)
         rows = dict(tool_rows(args, name, width, height))
+        if name.rsplit(".", 1)[1] in NEW_FORMATS:
+            rows = readers_only(rows, work)
         progress(f"{name}: {len(rows)} commands x {args.runs} runs")
         for label, (seconds, peak) in in_turns(rows, work, args.runs).items():
             times, peaks = totals.setdefault(label, ([], []))
@@ -302,6 +343,22 @@ def judge(results):
         at_least(key, text, limit, table[other][0] / table[q][0],
                  f"{other} {times(table, other)}; velto-resize quality {times(table, q)} (per picture)")
 
+    for ext, (label, floor, key) in NEW_FORMATS.items():
+        if ext not in results:
+            continue
+        table = results[ext]
+        at_most(key, f"{label.split(' (')[0]}, quality grade: time / {floor}", 1.2, table[q][0] / table[floor][0],
+                f"{q} {times(table, q)}; {floor} {times(table, floor)}")
+        for other in ("vipsthumbnail", "ImageMagick"):
+            if other in table:
+                at_least(f"{ext}-vs-{other.lower()}", f"{label.split(' (')[0]}: {other} time / quality grade", 1,
+                         table[other][0] / table[q][0], f"{other} {times(table, other)}; {q} {times(table, q)}")
+    for ext, seconds in results["encode"].items():
+        if ext != "jpg":
+            name = NEW_FORMATS[ext][0].split(" (")[0]
+            at_most(f"{ext}-encode", f"{name}: a 640-pixel output written, ms", 150, seconds * 1000,
+                    f"{seconds * 1000:.0f} ms; JPEG {results['encode']['jpg'] * 1000:.0f} ms")
+
     count, one, two = results["batch"]
     at_least("jobs", f"{count} JPEG files in one run: `--jobs 1` time / `--jobs 2` time", 1.7, one[0] / two[0],
              f"--jobs 1 {one[0] * 1000:.0f} ms, --jobs 2 {two[0] * 1000:.0f} ms")
@@ -455,6 +512,8 @@ def write_report(args, results, goals, started, load, regenerate):
 
     labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)", "png": "PNG (24-bit)",
               "webp": f"WebP ({results['webp-picture']}, lossy, quality 89)"}
+    labels.update({ext: f"{label}, {results['jpeg-pictures'][0][:-4]}.{ext}"
+                   for ext, (label, _, _) in NEW_FORMATS.items() if ext in results})
     out += ["", "## 12-megapixel photographs resized to 640", ""]
     out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP, GIF and PNG), made "
             f"by `bench/make-inputs.sh`; median of {args.runs} runs each. \"ms\" is the mean of "
@@ -474,7 +533,15 @@ def write_report(args, results, goals, started, load, regenerate):
             "Pillow: open, load, RGB for GIF, `resize(..., LANCZOS)`, save at quality 89; "
             "`vips resize P out[Q=89] 640/max(W,H) --kernel lanczos3`; "
             "`vipsthumbnail P -s 640 -o out[Q=89]` (for JPEG it decodes at a reduced size, so it does not "
-            "decode the whole picture). Every output is in the format of its input."]
+            "decode the whole picture). Every output is in the format of its input. "
+            "The floors of HEIC, AVIF, JPEG XL and TIFF (`bench/report/*DecodeFloor.cpp`) decode the "
+            "picture with the library alone, on as many threads as the library uses for velto-resize; "
+            "a tool that cannot read a format is left out of its table."]
+    out += ["", "### Writing a 640-pixel output", "",
+            "velto-resize resizing a 640-pixel picture of the format to 640 (`-s 640 -m prefix`), so "
+            "that the time is the program's start and the encoding; median of the runs given.", ""]
+    out += format_table([(labels[ext].split(",")[0] if ext != "jpg" else "JPEG, quality 89", f"{s * 1000:.0f}")
+                         for ext, s in results["encode"].items()], ["Format", "ms"])
 
     out += ["", "## How the cost grows with the picture", ""]
     out += [f"`{SCALE_SOURCE}` scaled by `vips resize --kernel lanczos3` and saved at quality 90, each "
@@ -542,6 +609,8 @@ def main():
     parser.add_argument("--velto", required=True)
     parser.add_argument("--gif-floor", required=True)
     parser.add_argument("--png-floor", required=True)
+    parser.add_argument("--floor", action="append", default=[], metavar="EXT=PROGRAM",
+                        help="the decode floor of a format read whole (heic, avif, jxl, tif)")
     parser.add_argument("--file-list-bench")
     parser.add_argument("--preview-bench")
     parser.add_argument("--size-panel-bench")
@@ -556,6 +625,7 @@ def main():
                         help="a component benchmark's command and the file holding what it printed")
     args = parser.parse_args()
     args.velto, args.gif_floor = os.path.abspath(args.velto), os.path.abspath(args.gif_floor)
+    args.floors = {ext: os.path.abspath(path) for ext, _, path in (f.partition("=") for f in args.floor)}
     started = datetime.datetime.now(datetime.timezone.utc)
     load = os.getloadavg()  # other work on the machine makes the figures noisy
 
@@ -575,6 +645,12 @@ def main():
             sys.exit(f"no WebP picture in {args.inputs}")
         results["webp-picture"] = webps[0]
         results["webp"] = compare_format(args, work, webps[:1])
+        results["encode"] = {"jpg": encode_time(args, work, chosen[0])}
+        for ext in NEW_FORMATS:
+            name = chosen[0][:-4] + "." + ext
+            if ext in args.floors and os.path.exists(os.path.join(args.inputs, name)):
+                results[ext] = compare_format(args, work, [name])
+                results["encode"][ext] = encode_time(args, work, name)
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)

@@ -25,4 +25,22 @@ std::array<TGIFColor, 256> PaintedColors(TGIFSubImage& frame) {
   return colors;
 }
 
+PaintedGifRows::PaintedGifRows(TGIFSubImage& frame) : frame_(frame), colors_(PaintedColors(frame)) {}
+
+int PaintedGifRows::Width() const { return frame_.Width(); }
+int PaintedGifRows::Height() const { return frame_.Height(); }
+
+void PaintedGifRows::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
+  for (int i = 0; i < count; ++i, rows += stride) {
+    const uint8_t* indices = frame_.RowPointer(next_++);
+    uint8_t* bgr = rows;
+    for (int x = 0; x < frame_.Width(); ++x, bgr += 3) {
+      const TGIFColor& c = colors_[indices[x]];
+      bgr[0] = c.Blue;
+      bgr[1] = c.Green;
+      bgr[2] = c.Red;
+    }
+  }
+}
+
 }  // namespace velto

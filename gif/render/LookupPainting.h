@@ -5,6 +5,7 @@
 #include <array>
 
 #include "gif/GIFColorMap.h"
+#include "platform/graphics/RowSource.h"
 
 namespace velto {
 
@@ -18,5 +19,21 @@ TGIFSubImage* FramePaintedByLookup(TGIFImage& image);
 
 // The colours the frame bitmap gives each index: its palette's, black past the palette's end.
 std::array<TGIFColor, 256> PaintedColors(TGIFSubImage& frame);
+
+// A frame's pixels in the colours painting gives them, made a strip at a time as they are read:
+// with FramePaintedByLookup's frame, the picture Draw would paint, without painting it whole.
+class PaintedGifRows final : public RowSource {
+ public:
+  explicit PaintedGifRows(TGIFSubImage& frame);
+  int Width() const override;
+  int Height() const override;
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override;
+  void SkipRows(int count) override { next_ += count; }
+
+ private:
+  TGIFSubImage& frame_;
+  const std::array<TGIFColor, 256> colors_;
+  int next_ = 0;
+};
 
 }  // namespace velto

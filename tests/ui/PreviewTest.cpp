@@ -67,6 +67,7 @@ class PreviewTest : public QObject {
     WriteImage(folder_ + "/wide.jpg", 200, 100);
     WriteImage(folder_ + "/photo.bmp", 400, 300);
     WriteImage(folder_ + "/photo.png", 400, 300);
+    WriteImage(folder_ + "/photo.gif", 400, 300);
     WriteImage(folder_ + "/huge.bmp", 3000, 2000);
     WriteBytes(folder_ + "/broken.jpg", "not a JPEG file");
     WriteBytes(folder_ + "/broken.gif", "GIF89a");
@@ -104,7 +105,7 @@ class PreviewTest : public QObject {
   }
 
   // A JPEG is decoded at the largest reduction that still holds every pixel the preview shows, a
-  // BMP or PNG gives only the rows and columns the preview shows; what it shows is the picture the
+  // BMP, PNG or GIF gives only the rows and columns the preview shows; what it shows is the picture the
   // viewer shows whole (which decodes at full size), shrunk.
   // Photos are shown upright by their EXIF orientation, reduced or not.
   void previewDecodesTheShownPixels_data() {
@@ -123,6 +124,7 @@ class PreviewTest : public QObject {
     QTest::newRow("BMP rows: a quarter") << "photo.bmp" << 4.0 << QSize(400, 300) << QSize(100, 75);
     QTest::newRow("BMP rows: a sixth") << "photo.bmp" << 6.0 << QSize(400, 300) << QSize(67, 50);
     QTest::newRow("PNG rows: a quarter") << "photo.png" << 4.0 << QSize(400, 300) << QSize(100, 75);
+    QTest::newRow("GIF rows: a quarter") << "photo.gif" << 4.0 << QSize(400, 300) << QSize(100, 75);
   }
   void previewDecodesTheShownPixels() {
     QFETCH(QString, name);
