@@ -33,5 +33,10 @@ inline constexpr const char* kOutOfResources = "系统资源不足";
 inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
 // A file that cannot come back from the wastebasket to where it was.
 inline constexpr const char* kTrashRestoreError = "无法从回收站恢复 %s";
+// What is wrong with a HEIF file by libheif's text, or of what failed while writing one.
+inline constexpr const char* kHeifNotHeif = "不是 HEIF 文件";
+inline constexpr const char* kHeifTruncated = "HEIF 文件不完整";
+inline constexpr const char* kHeifError = "HEIF 错误：%s";
+inline constexpr const char* kHeifEncodeFailed = "HEIF 错误：无法编码：%s";
 
 }  // namespace velto::msg

@@ -31,6 +31,7 @@ case "$target" in
   jpeg_* | exif_*) patterns=('*.jpg') ;;
   png_*) patterns=('*.png') ;;
   webp_*) patterns=('*.webp') ;;
+  heif_*) patterns=('*.heic' '*.heif' '*.avif') ;;
   *) patterns=('*.gif' '*.bmp' '*.jpg') ;;
 esac
 

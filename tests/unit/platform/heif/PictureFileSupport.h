@@ -1,0 +1,35 @@
+#pragma once
+// Shared by the HEIF and AVIF tests: the pictures the command-line encoders take in and the
+// reference decoders give out, as PNG and PPM files in a scratch folder, and the boxes of a file
+// changed in place.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bmp/Dib.h"
+#include "platform/graphics/PictureCodec.h"
+
+namespace velto::test {
+
+// picture (Bgr24, or Bgra32 with straight alpha) as an 8-bit PNG file.
+void WritePngFile(const Dib& picture, const std::string& path);
+// An 8-bit PNG file (the reference decoders' output) as Bgr24 or Bgra32 after its alpha.
+Dib ReadPngFile(const std::string& path);
+
+// Red, green and blue samples of 16 bits, three a pixel, row after row.
+struct DeepPicture {
+  int width = 0, height = 0;
+  std::vector<uint16_t> samples;
+};
+// As a 16-bit PPM file, which ImageMagick makes into a 16-bit PNG.
+void WritePpm16(const DeepPicture& picture, const std::string& path);
+// Any picture file ImageMagick reads, as its 16-bit red, green and blue samples.
+DeepPicture ReadDeepSamples(const std::string& path);
+
+// Changes the first box of type from in a file (found by its type; a box of the test's own
+// making) into one of type to with payload first, the rest of its bytes zero. The file keeps
+// its size. False when there is no such box or the payload does not fit.
+bool ReplaceBox(std::vector<uint8_t>& file, const char* from, const char* to, const std::vector<uint8_t>& payload);
+
+}  // namespace velto::test
