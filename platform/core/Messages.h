@@ -38,5 +38,10 @@ inline constexpr const char* kHeifNotHeif = "不是 HEIF 文件";
 inline constexpr const char* kHeifTruncated = "HEIF 文件不完整";
 inline constexpr const char* kHeifError = "HEIF 错误：%s";
 inline constexpr const char* kHeifEncodeFailed = "HEIF 错误：无法编码：%s";
+// What is wrong with an AVIF file by libavif's result, or of what failed while writing one.
+inline constexpr const char* kAvifNotAvif = "不是 AVIF 文件";
+inline constexpr const char* kAvifTruncated = "AVIF 文件不完整";
+inline constexpr const char* kAvifError = "AVIF 错误：%s";
+inline constexpr const char* kAvifEncodeFailed = "AVIF 错误：无法编码：%s";
 
 }  // namespace velto::msg

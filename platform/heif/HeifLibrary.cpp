@@ -17,6 +17,17 @@ namespace {
 // lying item length could ask for. A larger one is left out.
 constexpr size_t kMaxMetadataBytes = size_t(16) << 20;
 
+// The longest side of any image libheif decodes, the tiles, grids and overlays a picture is made
+// of among them: the side of the square at the pixel ceiling, so that no single image costs more
+// than the ceiling allows. (The shown size alone says nothing of an overlay's canvas or of a
+// thumbnail's coded image.) Under the fuzzer, the side of its 16-megapixel allowance.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int kMaxImageSide = 16384;
+#else
+constexpr int kMaxImageSide = 4096;
+#endif
+static_assert(uint64_t(kMaxImageSide) * kMaxImageSide <= kMaxPicturePixels);
+
 // Both cores for the tiles of a grid picture (a phone's photograph is a grid of 512 x 512 tiles).
 constexpr int kDecodingThreads = 2;
 
@@ -57,9 +68,7 @@ void Check(const heif_error& error, uint64_t pictureBytes) {
 Context NewReadingContext() {
   Context context(heif_context_alloc());
   if (!context) throw EOutOfResources(msg::kOutOfResources);
-  // The library refuses a larger side before it takes memory for it; the pixel ceiling is
-  // checked against the image's size before decoding.
-  heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(kMaxPictureSide));
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxImageSide);
   heif_context_set_max_decoding_threads(context.get(), kDecodingThreads);
   return context;
 }

@@ -56,11 +56,15 @@ TEST_P(CodecFormatsCli, BothGradesResizeUprightOnce) {
 }
 
 // heif-enc keeps the JPEG's EXIF block and writes no rotation: the EXIF Orientation 6 inside is
-// only carried, and the picture stays as stored.
+// only carried, and the picture stays as stored. avifenc keeps the block too, but turns its
+// Orientation 6 into a rotation (irot 3) that the reader applies: turned once, 25 x 50, where
+// applying the EXIF Orientation as well would turn it on to 50 x 25.
 INSTANTIATE_TEST_SUITE_P(
     Formats, CodecFormatsCli,
     ::testing::Values(FormatCase{"heif", "heif-enc -q 80 o.jpg -o a.heic", "a.heic",
-                                 "heif-convert out.heic out.png >/dev/null && identify -format %wx%h out.png", "50x25"}),
+                                 "heif-convert out.heic out.png >/dev/null && identify -format %wx%h out.png", "50x25"},
+                      FormatCase{"avif", "avifenc -s 10 o.jpg a.avif >/dev/null", "a.avif",
+                                 "avifdec out.avif out.png >/dev/null && identify -format %wx%h out.png", "25x50"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "platform/graphics/RowSource.h"
 #include "platform/heif/HeifCodec.h"
 #include "platform/jpeg/Orientation.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/Tools.h"
 #include "unit/platform/heif/PictureFileSupport.h"
-#include "unit/platform/jpeg/ExifTestSupport.h"
 #include "unit/platform/webp/WebpTestSupport.h"
 
 namespace velto::test {
@@ -215,6 +215,20 @@ TEST_F(HeifFiles, DamagedAndForeignFilesRaise) {
   }
 }
 
+// A fuzzer's find, 896 bytes: the primary image is made of an image whose size is 53952 x 62756
+// (each side under the 65535 limit libheif was once given), while the image shown is 54 x 13.
+// libheif took 10 GB and 80 s for it before crashing; it is refused at once now, by the side
+// limit every image it decodes is held to.
+TEST(HeifRegression, HugeImageInsideASmallPictureIsRefused) {
+  const std::string path = VELTO_CORPORA_DIR "/heif/regression/inner-image-53952x62756.heic";
+  const std::string failure = velto::testing::RunWithinAddressSpace(uint64_t(1) << 30, [&] {
+    HeifReader reader(path);
+    EXPECT_EQ(reader.Width(), 54);
+    ReadWholePicture(reader);
+  });
+  EXPECT_EQ(failure.rfind("内存不足", 0), 0u) << failure;
+}
+
 // What the writer writes, heif-convert reads: the pixels close to the source, alpha kept, no
 // rotation, and the quality deciding the size.
 TEST_F(HeifFiles, WrittenFilesDecodeElsewhere) {
@@ -233,10 +247,7 @@ TEST_F(HeifFiles, WrittenFilesDecodeElsewhere) {
     PictureWriteOptions options;
     options.kind = c.kind;
     options.quality = 92;
-    {
-      TFileStream out(File("w.heic"), TFileMode::fmCreate);
-      WriteHeif(source, options, out);
-    }
+    WritePictureFile(WriteHeif, source, options, File("w.heic"));
     Make("heif-convert w.heic w.png");
     const Dib decoded = ReadPngFile(File("w.png"));
     ASSERT_EQ(decoded.format, c.alphaInFile ? DibFormat::Bgra32 : DibFormat::Bgr24);
@@ -247,29 +258,13 @@ TEST_F(HeifFiles, WrittenFilesDecodeElsewhere) {
     EXPECT_EQ(info->kind, c.kind);
   }
   const Dib noise = Noise(64, 48, DibFormat::Bgr24, 3);
-  const auto sizeAt = [&](int quality) {
-    PictureWriteOptions options;
-    options.quality = quality;
-    TMemoryStream out;
-    WriteHeif(noise, options, out);
-    return out.Size();
-  };
-  EXPECT_LT(sizeAt(30), sizeAt(90));
+  EXPECT_LT(WrittenBytes(WriteHeif, noise, 30), WrittenBytes(WriteHeif, noise, 90));
 }
 
 TEST_F(HeifFiles, MetadataRoundTrip) {
-  ExifBuilder builder;
-  builder.ifd0.push_back(builder.Short(0x0112, 1));
-  builder.ifd0.push_back(builder.Ascii(0x010F, "Velto"));
   PictureWriteOptions options;
-  options.metadata.exif = builder.Build();
-  options.metadata.xmp = {'<', 'x', ':', 'x', 'm', 'p', 'm', 'e', 't', 'a', '/', '>'};
-  // A profile is bytes to the codec; libheif stores it as it is.
-  options.metadata.icc = std::vector<uint8_t>(600, 0x41);
-  {
-    TFileStream out(File("m.heic"), TFileMode::fmCreate);
-    WriteHeif(Gradient(54, 13, DibFormat::Bgr24), options, out);
-  }
+  options.metadata = RoundTripMetadata();
+  WritePictureFile(WriteHeif, Gradient(54, 13, DibFormat::Bgr24), options, File("m.heic"));
   HeifReader reader(File("m.heic"));
   EXPECT_EQ(reader.Finish(), options.metadata);
   EXPECT_NE(RunShell("exiftool -s -Make " + ShellQuoted(File("m.heic"))).find("Velto"), std::string::npos)

@@ -10,6 +10,7 @@
 #include "platform/graphics/RowSource.h"
 #include "platform/png/PngCodec.h"
 #include "support/Tools.h"
+#include "unit/platform/jpeg/ExifTestSupport.h"
 
 namespace velto::test {
 
@@ -53,6 +54,32 @@ DeepPicture ReadDeepSamples(const std::string& path) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(result.output.data() + start);
   for (size_t i = 0; i < count; ++i) picture.samples.push_back(static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
   return picture;
+}
+
+void WritePictureFile(PictureWriter writer, const Dib& picture, const PictureWriteOptions& options,
+                      const std::string& path) {
+  TFileStream out(path, TFileMode::fmCreate);
+  writer(picture, options, out);
+}
+
+int64_t WrittenBytes(PictureWriter writer, const Dib& picture, int quality) {
+  PictureWriteOptions options;
+  options.quality = quality;
+  TMemoryStream out;
+  writer(picture, options, out);
+  return out.Size();
+}
+
+PictureMetadata RoundTripMetadata() {
+  ExifBuilder builder;
+  builder.ifd0.push_back(builder.Short(0x0112, 1));
+  builder.ifd0.push_back(builder.Ascii(0x010F, "Velto"));
+  PictureMetadata metadata;
+  metadata.exif = builder.Build();
+  const std::string xmp = "<x:xmpmeta/>";
+  metadata.xmp.assign(xmp.begin(), xmp.end());
+  metadata.icc = std::vector<uint8_t>(600, 0x41);
+  return metadata;
 }
 
 bool ReplaceBox(std::vector<uint8_t>& file, const char* from, const char* to, const std::vector<uint8_t>& payload) {

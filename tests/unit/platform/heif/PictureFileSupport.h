@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/bmp/Dib.h"
+#include "platform/core/Streams.h"
 #include "platform/graphics/PictureCodec.h"
 
 namespace velto::test {
@@ -26,6 +27,15 @@ struct DeepPicture {
 void WritePpm16(const DeepPicture& picture, const std::string& path);
 // Any picture file ImageMagick reads, as its 16-bit red, green and blue samples.
 DeepPicture ReadDeepSamples(const std::string& path);
+
+// Writes picture through writer to the file at path.
+void WritePictureFile(PictureWriter writer, const Dib& picture, const PictureWriteOptions& options,
+                      const std::string& path);
+// Bytes writer makes of picture (Bgr24) at quality.
+int64_t WrittenBytes(PictureWriter writer, const Dib& picture, int quality);
+// A set of every kind for a round trip: an EXIF block with Orientation 1 and Make "Velto", a
+// short XMP packet, and 600 bytes for a profile (a profile is only bytes to the codecs).
+PictureMetadata RoundTripMetadata();
 
 // Changes the first box of type from in a file (found by its type; a box of the test's own
 // making) into one of type to with payload first, the rest of its bytes zero. The file keeps
