@@ -21,24 +21,9 @@ namespace {
 
 using velto::testing::ShellQuoted;
 
-// Sources for avifenc in a scratch folder: opaque and translucent pictures of 54 x 13.
-class AvifFiles : public ::testing::Test {
+class AvifFiles : public PictureFiles {
  protected:
-  void SetUp() override {
-    WritePngFile(Gradient(54, 13, DibFormat::Bgr24), File("opaque.png"));
-    WritePngFile(Gradient(54, 13, DibFormat::Bgra32), File("alpha.png"));
-  }
-  std::string File(const std::string& name) const { return scratch_.File(name); }
-  // Runs a tool in the scratch folder.
-  void Make(const std::string& command) const {
-    RunShell("cd " + ShellQuoted(scratch_.Path().string()) + " && " + command + " >/dev/null 2>&1");
-  }
-  Dib ReadAvif(const std::string& name) const {
-    AvifReader reader(File(name));
-    return ReadWholePicture(reader);
-  }
-
-  TempDir scratch_;
+  Dib ReadAvif(const std::string& name) const { return Read<AvifReader>(name); }
 };
 
 TEST_F(AvifFiles, HeaderFactsAndRowsOfTheKindsOfFile) {

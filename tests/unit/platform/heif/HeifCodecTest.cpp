@@ -23,25 +23,9 @@ namespace {
 
 using velto::testing::ShellQuoted;
 
-// Sources for heif-enc in a scratch folder: opaque and translucent pictures of 54 x 13, and the
-// opaque one as a JPEG whose EXIF block says Orientation 6.
-class HeifFiles : public ::testing::Test {
+class HeifFiles : public PictureFiles {
  protected:
-  void SetUp() override {
-    WritePngFile(Gradient(54, 13, DibFormat::Bgr24), File("opaque.png"));
-    WritePngFile(Gradient(54, 13, DibFormat::Bgra32), File("alpha.png"));
-  }
-  std::string File(const std::string& name) const { return scratch_.File(name); }
-  // Runs a tool in the scratch folder.
-  void Make(const std::string& command) const {
-    RunShell("cd " + ShellQuoted(scratch_.Path().string()) + " && " + command + " >/dev/null");
-  }
-  Dib ReadHeif(const std::string& name) const {
-    HeifReader reader(File(name));
-    return ReadWholePicture(reader);
-  }
-
-  TempDir scratch_;
+  Dib ReadHeif(const std::string& name) const { return Read<HeifReader>(name); }
 };
 
 TEST_F(HeifFiles, HeaderFactsAndRowsOfTheKindsOfFile) {

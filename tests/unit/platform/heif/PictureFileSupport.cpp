@@ -11,6 +11,7 @@
 #include "platform/png/PngCodec.h"
 #include "support/Tools.h"
 #include "unit/platform/jpeg/ExifTestSupport.h"
+#include "unit/platform/webp/WebpTestSupport.h"
 
 namespace velto::test {
 
@@ -80,6 +81,15 @@ PictureMetadata RoundTripMetadata() {
   metadata.xmp.assign(xmp.begin(), xmp.end());
   metadata.icc = std::vector<uint8_t>(600, 0x41);
   return metadata;
+}
+
+void PictureFiles::SetUp() {
+  WritePngFile(Gradient(54, 13, DibFormat::Bgr24), File("opaque.png"));
+  WritePngFile(Gradient(54, 13, DibFormat::Bgra32), File("alpha.png"));
+}
+
+void PictureFiles::Make(const std::string& command) const {
+  RunShell("cd " + velto::testing::ShellQuoted(scratch_.Path().string()) + " && " + command + " >/dev/null 2>&1");
 }
 
 bool ReplaceBox(std::vector<uint8_t>& file, const char* from, const char* to, const std::vector<uint8_t>& payload) {

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/bmp/Dib.h"
 #include "platform/core/Streams.h"
 #include "platform/graphics/PictureCodec.h"
+#include "platform/graphics/RowSource.h"
+#include "support/TempDir.h"
 
 namespace velto::test {
 
@@ -41,5 +45,23 @@ PictureMetadata RoundTripMetadata();
 // making) into one of type to with payload first, the rest of its bytes zero. The file keeps
 // its size. False when there is no such box or the payload does not fit.
 bool ReplaceBox(std::vector<uint8_t>& file, const char* from, const char* to, const std::vector<uint8_t>& payload);
+
+// A scratch folder for the command-line encoders, with their sources: opaque.png and alpha.png,
+// gradients of 54 x 13 without and with alpha.
+class PictureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::string File(const std::string& name) const { return scratch_.File(name); }
+  // Runs a shell command in the folder, its output dropped; fails the test when it fails.
+  void Make(const std::string& command) const;
+  // Every row a Reader gives of the file name, in one picture.
+  template <class Reader>
+  Dib Read(const std::string& name) const {
+    Reader reader(File(name));
+    return ReadWholePicture(reader);
+  }
+
+  velto::testing::TempDir scratch_;
+};
 
 }  // namespace velto::test
