@@ -96,6 +96,29 @@ TEST(WritePng, WritesEachKindFromEitherPixelFormat) {
   }
 }
 
+// A screenshot's text: one 9 x 14 glyph of noise, repeated 800 times on white. Only a search for
+// repeats further back than a run finds the glyph again; run-length coding alone would store
+// every copy's noise (over 250 KB).
+TEST(WritePng, FindsTheRepeatsOfAScreenshot) {
+  Dib glyph;
+  glyph.Allocate(9, 14, DibFormat::Bgr24);
+  uint32_t noise = 12345;
+  for (uint8_t& byte : glyph.pixels) byte = uint8_t((noise = noise * 1103515245 + 12345) >> 16);
+  Dib screen;
+  screen.Allocate(640, 400, DibFormat::Bgr24);
+  std::fill(screen.pixels.begin(), screen.pixels.end(), uint8_t(255));
+  for (int line = 0; line < 20; ++line)
+    for (int column = 0; column < 40; ++column)
+      for (int y = 0; y < glyph.height; ++y)
+        std::copy_n(glyph.Row(y), glyph.RowBytes(), screen.Row(line * 20 + y) + 3 * (column * 16));
+  TempDir dir;
+  const std::string path = dir.File("screen.png");
+  WriteFile(path, screen, PictureWriteOptions{});
+  EXPECT_LT(fs::file_size(path), 40'000u);
+  PictureInfo info;
+  EXPECT_EQ(ReadRowsOf(path, info), ExpectedRows(screen, PixelKind::Rgb));
+}
+
 PictureMetadata SampleMetadata() {
   PictureMetadata metadata;
   ExifBuilder exif;
