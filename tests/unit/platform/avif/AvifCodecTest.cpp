@@ -187,15 +187,7 @@ TEST_F(AvifFiles, WrittenFilesDecodeElsewhere) {
   EXPECT_LT(WrittenBytes(WriteAvif, noise, 30), WrittenBytes(WriteAvif, noise, 90));
 }
 
-TEST_F(AvifFiles, MetadataRoundTrip) {
-  PictureWriteOptions options;
-  options.metadata = RoundTripMetadata();
-  WritePictureFile(WriteAvif, Gradient(54, 13, DibFormat::Bgr24), options, File("m.avif"));
-  AvifReader reader(File("m.avif"));
-  EXPECT_EQ(reader.Finish(), options.metadata);
-  EXPECT_NE(RunShell("exiftool -s -Make " + ShellQuoted(File("m.avif"))).find("Velto"), std::string::npos)
-      << "exiftool finds the EXIF item";
-}
+TEST_F(AvifFiles, MetadataRoundTrip) { ExpectMetadataRoundTrip<AvifReader>(WriteAvif, File("m.avif")); }
 
 }  // namespace
 }  // namespace velto::test

@@ -245,15 +245,7 @@ TEST_F(HeifFiles, WrittenFilesDecodeElsewhere) {
   EXPECT_LT(WrittenBytes(WriteHeif, noise, 30), WrittenBytes(WriteHeif, noise, 90));
 }
 
-TEST_F(HeifFiles, MetadataRoundTrip) {
-  PictureWriteOptions options;
-  options.metadata = RoundTripMetadata();
-  WritePictureFile(WriteHeif, Gradient(54, 13, DibFormat::Bgr24), options, File("m.heic"));
-  HeifReader reader(File("m.heic"));
-  EXPECT_EQ(reader.Finish(), options.metadata);
-  EXPECT_NE(RunShell("exiftool -s -Make " + ShellQuoted(File("m.heic"))).find("Velto"), std::string::npos)
-      << "exiftool finds the EXIF item";
-}
+TEST_F(HeifFiles, MetadataRoundTrip) { ExpectMetadataRoundTrip<HeifReader>(WriteHeif, File("m.heic")); }
 
 }  // namespace
 }  // namespace velto::test

@@ -92,6 +92,12 @@ void PictureFiles::Make(const std::string& command) const {
   RunShell("cd " + velto::testing::ShellQuoted(scratch_.Path().string()) + " && " + command + " >/dev/null 2>&1");
 }
 
+std::string MakeByExiftool(const std::string& path) {
+  std::string make = RunShell("exiftool -s3 -Make " + velto::testing::ShellQuoted(path));
+  while (!make.empty() && make.back() == '\n') make.pop_back();
+  return make;
+}
+
 bool ReplaceBox(std::vector<uint8_t>& file, const char* from, const char* to, const std::vector<uint8_t>& payload) {
   const auto at = std::search(file.begin(), file.end(), from, from + 4);
   if (at == file.end() || at - file.begin() < 4) return false;

@@ -14,6 +14,7 @@
 #include "platform/graphics/PictureCodec.h"
 #include "platform/graphics/RowSource.h"
 #include "support/TempDir.h"
+#include "unit/platform/webp/WebpTestSupport.h"
 
 namespace velto::test {
 
@@ -40,6 +41,21 @@ int64_t WrittenBytes(PictureWriter writer, const Dib& picture, int quality);
 // A set of every kind for a round trip: an EXIF block with Orientation 1 and Make "Velto", a
 // short XMP packet, and 600 bytes for a profile (a profile is only bytes to the codecs).
 PictureMetadata RoundTripMetadata();
+
+// The exiftool's Make of the file at path: the EXIF item as another reader finds it.
+std::string MakeByExiftool(const std::string& path);
+
+// Writes RoundTripMetadata with a picture through writer to path, and expects Reader to give the
+// same set back, and exiftool to find the EXIF block.
+template <class Reader>
+void ExpectMetadataRoundTrip(PictureWriter writer, const std::string& path) {
+  PictureWriteOptions options;
+  options.metadata = RoundTripMetadata();
+  WritePictureFile(writer, Gradient(54, 13, DibFormat::Bgr24), options, path);
+  Reader reader(path);
+  EXPECT_EQ(reader.Finish(), options.metadata);
+  EXPECT_EQ(MakeByExiftool(path), "Velto");
+}
 
 // Changes the first box of type from in a file (found by its type; a box of the test's own
 // making) into one of type to with payload first, the rest of its bytes zero. The file keeps
