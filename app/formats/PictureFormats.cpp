@@ -6,6 +6,8 @@
 #include "app/workers/BmpRows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
+#include "platform/avif/AvifCodec.h"
+#include "platform/heif/HeifCodec.h"
 #include "platform/png/PngCodec.h"
 #include "platform/webp/WebpAnimation.h"
 #include "platform/webp/WebpInfo.h"
@@ -46,6 +48,8 @@ std::unique_ptr<PictureReader> Open(const std::string& path) {
 
 const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
 const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
+const PictureCodec kHeif{ReadHeifInfo, Open<HeifReader>, WriteHeif};
+const PictureCodec kAvif{ReadAvifInfo, Open<AvifReader>, WriteAvif};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -55,6 +59,8 @@ std::vector<PictureFormat> MakeTable() {
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
+      CodecFormat("HEIF", {".heic", ".heif"}, kHeif),
+      CodecFormat("AVIF", {".avif"}, kAvif),
   };
   return table;
 }

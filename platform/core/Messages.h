@@ -63,5 +63,15 @@ inline constexpr Message kWebpUnsupported{676, "WebP 错误：不支持的功能
 inline constexpr Message kWebpEncodeFailed{677, "WebP 错误：无法编码 (#%d)"};
 inline constexpr Message kWebpFramesDiffer{678, "WebP 错误：动画各帧大小不一"};
 inline constexpr Message kWebpAnimationTooLarge{679, "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素"};
+// What is wrong with a HEIF file by libheif's text, or of what failed while writing one.
+inline constexpr Message kHeifNotHeif{690, "不是 HEIF 文件"};
+inline constexpr Message kHeifTruncated{691, "HEIF 文件不完整"};
+inline constexpr Message kHeifError{692, "HEIF 错误：%s"};
+inline constexpr Message kHeifEncodeFailed{693, "HEIF 错误：无法编码：%s"};
+// What is wrong with an AVIF file by libavif's result, or of what failed while writing one.
+inline constexpr Message kAvifNotAvif{694, "不是 AVIF 文件"};
+inline constexpr Message kAvifTruncated{695, "AVIF 文件不完整"};
+inline constexpr Message kAvifError{696, "AVIF 错误：%s"};
+inline constexpr Message kAvifEncodeFailed{697, "AVIF 错误：无法编码：%s"};
 
 }  // namespace velto::msg

@@ -31,6 +31,8 @@ case "$target" in
   jpeg_* | exif_*) patterns=('*.jpg') ;;
   png_*) patterns=('*.png') ;;
   webp_*) patterns=('*.webp') ;;
+  heif_*) patterns=('*.heic' '*.heif') ;;
+  avif_*) patterns=('*.avif') ;;
   *) patterns=('*.gif' '*.bmp' '*.jpg') ;;
 esac
 
