@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 #include "platform/png/PngCodec.h"
+#include "platform/tiff/TiffCodec.h"
 #include "platform/webp/WebpAnimation.h"
 #include "platform/webp/WebpInfo.h"
 #include "platform/webp/WebpReader.h"
@@ -44,6 +45,7 @@ std::unique_ptr<PictureReader> Open(const std::string& path) {
 
 const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
 const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
+const PictureCodec kTiff{ReadTiffInfo, Open<TiffReader>, WriteTiff};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -52,6 +54,7 @@ std::vector<PictureFormat> MakeTable() {
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
+      CodecFormat("TIFF", {".tif", ".tiff"}, kTiff),
   };
   return table;
 }

@@ -33,5 +33,14 @@ inline constexpr const char* kOutOfResources = "系统资源不足";
 inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
 // A file that cannot come back from the wastebasket to where it was.
 inline constexpr const char* kTrashRestoreError = "无法从回收站恢复 %s";
+// libtiff's own text of what is wrong with a file, or of what failed while writing one.
+inline constexpr const char* kTiffError = "TIFF 错误：%s";
+inline constexpr const char* kNotTiff = "不是 TIFF 文件";
+inline constexpr const char* kTiffUnsupported = "TIFF 错误：不支持的像素格式";
+// What is wrong with a JPEG XL file by libjxl's status, or of what failed while writing one.
+inline constexpr const char* kNotJxl = "不是 JPEG XL 文件";
+inline constexpr const char* kJxlTruncated = "JPEG XL 文件不完整";
+inline constexpr const char* kJxlCorrupt = "JPEG XL 错误：数据已损坏";
+inline constexpr const char* kJxlEncodeFailed = "JPEG XL 错误：无法编码";
 
 }  // namespace velto::msg

@@ -204,5 +204,23 @@ TEST_F(Cli, GifOptionsKeepTheFramesAndTakeEachFramesColours) {
   }
 }
 
+// A TIFF stored sideways (Orientation 6) comes out upright in both grades, as a TIFF that says
+// Orientation 1, at the size the upright picture scales to: turned once, by the program.
+TEST_F(Cli, ResizesATiffUprightInBothGrades) {
+  ASSERT_EQ(testing::RunTool("convert -size 100x40 gradient:red-blue -compress lzw side.tif && tiffset -s 274 6 side.tif")
+                .status,
+            0);
+  for (const char* grade : {"fast", "quality"}) {
+    SCOPED_TRACE(grade);
+    const testing::ToolResult run = VeltoResize(folder.Path(), std::string("-s 50 -m prefix -g ") + grade + " side.tif");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string info = testing::RunTool("tiffinfo mini-side.tif 2>&1").output;
+    EXPECT_NE(info.find("Image Width: 20 Image Length: 50"), std::string::npos) << info;
+    EXPECT_NE(info.find("Orientation: row 0 top, col 0 lhs"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+    std::filesystem::remove("mini-side.tif");
+  }
+}
+
 }  // namespace
 }  // namespace velto
