@@ -5,6 +5,7 @@
 #include "app/formats/PictureCodec.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
+#include "platform/jxl/JxlCodec.h"
 #include "platform/png/PngCodec.h"
 #include "platform/tiff/TiffCodec.h"
 #include "platform/webp/WebpAnimation.h"
@@ -46,6 +47,7 @@ std::unique_ptr<PictureReader> Open(const std::string& path) {
 const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
 const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
 const PictureCodec kTiff{ReadTiffInfo, Open<TiffReader>, WriteTiff};
+const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -55,6 +57,7 @@ std::vector<PictureFormat> MakeTable() {
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
       CodecFormat("TIFF", {".tif", ".tiff"}, kTiff),
+      CodecFormat("JPEG XL", {".jxl"}, kJxl),
   };
   return table;
 }
