@@ -29,9 +29,11 @@ struct JxlReader::State {
   std::unique_ptr<TStream> stream;
   int64_t start = 0;
   jxl::Header header;
-  // The whole picture in the rows' format, filled by the decoder's threads.
+  // The whole picture as the decoder writes it, into a block of ours: its image-out callback, which
+  // would hand pixels over a piece at a time, makes libjxl 0.7 decode a 13-megapixel photograph
+  // in twice the time.
   ByteBlock pixels;
-  size_t rowBytes = 0;
+  size_t rowBytes = 0;  // of pixels: Samples() a pixel
   bool decoded = false;
   int nextRow = 0;
   bool finished = false;
@@ -41,19 +43,19 @@ struct JxlReader::State {
   std::vector<uint8_t>* box = nullptr;
   std::vector<uint8_t> boxBuffer;
   bool frameDone = false;
+  // A later frame of an animation, decoded since the file is read to its end, and dropped.
+  std::vector<uint8_t> laterFrame;
 
   int Channels() const { return header.alpha ? 4 : 3; }
+  // Samples a pixel as the decoder writes them: grey or red-green-blue, then alpha.
+  int Samples() const { return (header.grey ? 1 : 3) + (header.alpha ? 1 : 0); }
 
-  // Writes pixels the decoder made (grey or RGB, perhaps with alpha) as blue-green-red(-alpha).
-  static void TakePixels(void* opaque, size_t x, size_t y, size_t count, const void* from) {
-    State& state = *static_cast<State*>(opaque);
-    if (state.frameDone) return;  // a later frame of an animation
-    const int channels = state.Channels();
-    const int samples = (state.header.grey ? 1 : 3) + (state.header.alpha ? 1 : 0);
-    const uint8_t* s = static_cast<const uint8_t*>(from);
-    uint8_t* to = state.pixels.data() + y * state.rowBytes + x * channels;
-    for (size_t i = 0; i < count; ++i, s += samples, to += channels) {
-      if (state.header.grey) to[0] = to[1] = to[2] = s[0];
+  // Row y of the decoded samples as blue-green-red(-alpha).
+  void CopyRow(int y, uint8_t* to) const {
+    const int channels = Channels(), samples = Samples();
+    const uint8_t* s = pixels.data() + size_t(y) * rowBytes;
+    for (int x = 0; x < header.info.width; ++x, s += samples, to += channels) {
+      if (header.grey) to[0] = to[1] = to[2] = s[0];
       else to[0] = s[2], to[1] = s[1], to[2] = s[0];
       if (channels == 4) to[3] = s[samples - 1];
     }
@@ -107,6 +109,7 @@ struct JxlReader::State {
   void DecodeOnce() {
     if (decoded) return;
     decoded = true;
+    rowBytes = size_t(header.info.width) * Samples();
     pixels = AllocateVector<uint8_t, LargeBlockAllocator<uint8_t>>(CheckedAllocationSize(rowBytes, header.info.height));
     stream->SetPosition(start);
     const ByteBlock file = ReadRemainingBlock(*stream);
@@ -121,8 +124,7 @@ struct JxlReader::State {
         JxlDecoderSetInput(dec, file.data(), file.size()) != JXL_DEC_SUCCESS)
       throw EOutOfResources(msg::kOutOfResources);
     JxlDecoderCloseInput(dec);
-    const JxlPixelFormat format{static_cast<uint32_t>((header.grey ? 1 : 3) + (header.alpha ? 1 : 0)), JXL_TYPE_UINT8,
-                                JXL_NATIVE_ENDIAN, 0};
+    const JxlPixelFormat format{static_cast<uint32_t>(Samples()), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
       const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
       switch (status) {
@@ -138,10 +140,16 @@ struct JxlReader::State {
         case JXL_DEC_COLOR_ENCODING:
           KeepProfile(dec);
           break;
-        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
-          if (JxlDecoderSetImageOutCallback(dec, &format, TakePixels, this) != JXL_DEC_SUCCESS)
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+          size_t bytes = 0;
+          if (JxlDecoderImageOutBufferSize(dec, &format, &bytes) != JXL_DEC_SUCCESS) throw EInvalidGraphic(msg::kJxlCorrupt);
+          if (!frameDone && bytes != pixels.size()) throw EInvalidGraphic(msg::kJxlCorrupt);
+          if (frameDone) laterFrame = AllocateVector<uint8_t>(bytes);
+          uint8_t* target = frameDone ? laterFrame.data() : pixels.data();
+          if (JxlDecoderSetImageOutBuffer(dec, &format, target, bytes) != JXL_DEC_SUCCESS)
             throw EInvalidGraphic(msg::kJxlCorrupt);
           break;
+        }
         case JXL_DEC_FULL_IMAGE:
           frameDone = true;
           break;
@@ -199,7 +207,6 @@ JxlReader::JxlReader(std::unique_ptr<TStream> stream) : state_(std::make_unique<
   state.header = *header;
   const int64_t fileBytes = std::max<int64_t>(state.stream->Size() - state.start, 0);
   CheckPictureCost(header->info.width, header->info.height, Channels(), static_cast<uint64_t>(fileBytes));
-  state.rowBytes = size_t(header->info.width) * Channels();
 }
 
 JxlReader::~JxlReader() = default;
@@ -211,8 +218,7 @@ void JxlReader::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
   if (count < 0 || count > Height() - state.nextRow || state.finished)
     throw EInvalidGraphicOperation(msg::kScanLineRange);
   state.DecodeOnce();
-  for (int i = 0; i < count; ++i, ++state.nextRow)
-    std::memcpy(rows + i * stride, state.pixels.data() + size_t(state.nextRow) * state.rowBytes, state.rowBytes);
+  for (int i = 0; i < count; ++i, ++state.nextRow) state.CopyRow(state.nextRow, rows + i * stride);
 }
 
 const PictureMetadata& JxlReader::Finish() {

@@ -13,9 +13,11 @@ namespace velto {
 
 namespace {
 
-// The encoder's effort (1 fastest .. 9), measured on 640-pixel outputs of the bench photographs
-// on this machine's two cores (docs/performance.md): see kEffort's table in the report.
-constexpr int64_t kEffort = 4;
+// The encoder's effort (1 fastest .. 9), measured on 640-pixel versions of two bench photographs
+// at distance 1.09 (quality 89) on two cores: efforts 1 to 4 take 40 to 75 ms, effort 5 66 to
+// 102 ms for files 8 to 10 % smaller, 6 no smaller and slower, 7 145 to 234 ms (the library's
+// default, over a batch's budget of 150 ms an output).
+constexpr int64_t kEffort = 5;
 
 // Bytes asked of the encoder at a time; the buffer grows as it fills.
 constexpr size_t kOutputPieceBytes = size_t(64) << 10;
