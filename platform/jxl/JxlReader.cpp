@@ -123,7 +123,9 @@ struct JxlReader::State {
         JxlDecoderSetDecompressBoxes(dec, JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(dec, file.data(), file.size()) != JXL_DEC_SUCCESS)
       throw EOutOfResources(msg::kOutOfResources);
-    JxlDecoderCloseInput(dec);
+    // The input is closed only once the picture is decoded, so that a file cut short is told from
+    // a broken one: with a closed input, the decoder calls either an error.
+    bool closed = false;
     const JxlPixelFormat format{static_cast<uint32_t>(Samples()), JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     for (;;) {
       const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
@@ -165,7 +167,11 @@ struct JxlReader::State {
           if (!frameDone) throw EInvalidGraphic(msg::kJxlTruncated);
           return;
         case JXL_DEC_NEED_MORE_INPUT:
-          throw EInvalidGraphic(msg::kJxlTruncated);
+          if (closed || !frameDone) throw EInvalidGraphic(msg::kJxlTruncated);
+          // A last box that runs to the end of the file ends here.
+          JxlDecoderCloseInput(dec);
+          closed = true;
+          break;
         default:
           throw EInvalidGraphic(msg::kJxlCorrupt);
       }

@@ -45,9 +45,10 @@ done
 
 # The corpora hold no TIFF or JPEG XL files: seeds are made from their small PNG files by the
 # formats' own tools, in the layouts the readers take apart.
+mapfile -t small_pngs < <(find "$corpora" -type f -iname '*.png' -size -4k | sort | head -n 20)
 case "$target" in
   tiff_*)
-    find "$corpora" -type f -iname '*.png' -size -4k | head -n 20 | while read -r png; do
+    for png in "${small_pngs[@]}"; do
       name="$(basename "$png" .png)"
       convert "$png" -compress lzw "$work/seeds/$name-lzw.tif" 2>/dev/null || true
       convert "$png" -compress zip -define tiff:tile-geometry=16x16 "$work/seeds/$name-tiles.tif" 2>/dev/null || true
@@ -55,7 +56,7 @@ case "$target" in
       convert "$png" -colorspace cmyk "$work/seeds/$name-cmyk.tif" 2>/dev/null || true
     done ;;
   jxl_*)
-    find "$corpora" -type f -iname '*.png' -size -4k | head -n 20 | while read -r png; do
+    for png in "${small_pngs[@]}"; do
       name="$(basename "$png" .png)"
       cjxl -q 100 "$png" "$work/seeds/$name-lossless.jxl" >/dev/null 2>&1 || true
       cjxl -d 2 "$png" "$work/seeds/$name-lossy.jxl" >/dev/null 2>&1 || true
