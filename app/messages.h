@@ -1,23 +1,28 @@
 #pragma once
 // Texts of the batch commands that the system adds to the platform's and the codecs' own.
 
+#include "platform/core/Messages.h"
+
 namespace velto::appmsg {
 
-inline constexpr const char* kSizeNotPositive = "'%s' 不是有效的像素数量：请输入大于 0 的整数";
-inline constexpr const char* kSourceTooSmall = "源位图太小！";
-inline constexpr const char* kNoSuchFilter = "没有编号为 %d 的滤镜";
-inline constexpr const char* kAnimationTooLarge = "GIF 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素";
+inline constexpr Message kSizeNotPositive{701, "'%s' 不是有效的像素数量：请输入大于 0 的整数"};
+inline constexpr Message kSourceTooSmall{702, "源位图太小！"};
+inline constexpr Message kNoSuchFilter{703, "没有编号为 %d 的滤镜"};
+inline constexpr Message kAnimationTooLarge{704, "GIF 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素"};
 // Names handed to the programs: a name that does not exist, one that is neither file nor folder
 // (a device, a pipe), a folder that cannot be read, a folder without pictures.
-inline constexpr const char* kNameNotFound = "找不到 %s";
-inline constexpr const char* kNeitherFileNorFolder = "%s 既不是文件也不是文件夹";
-inline constexpr const char* kNotReadable = "无法读取 %s";
-inline constexpr const char* kNoPictures = "%s 中没有 JPEG、GIF 或 BMP 图片";
-inline constexpr const char* kOverwriteQuestion = "All the original files will be overwritten!! Are you sure you want to do this?";
+inline constexpr Message kNameNotFound{705, "找不到 %s"};
+inline constexpr Message kNeitherFileNorFolder{706, "%s 既不是文件也不是文件夹"};
+inline constexpr Message kNotReadable{707, "无法读取 %s"};
+inline constexpr Message kNoPictures{708, "%s 中没有可以调整的图片"};
+inline constexpr Message kOverwriteQuestion{
+    710, "All the original files will be overwritten!! Are you sure you want to do this?"};
 // velto-resize in overwrite mode with no terminal to ask the question on and no --yes.
-inline constexpr const char* kOverwriteNotConfirmed = "没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认";
+// A size whose output would pass the pixels a picture may have, refused before any file is touched.
+inline constexpr Message kSizeTooLarge{712, "像素数量 %s 太大：%s 的输出会超过一张图片可有的像素"};
+inline constexpr Message kOverwriteNotConfirmed{711, "没有终端可以确认覆盖原文件，什么也没有做：请用 -y 确认"};
 
 // Undoing the last batch: an output that cannot be removed.
-inline constexpr const char* kCannotRemove = "无法删除 %s";
+inline constexpr Message kCannotRemove{713, "无法删除 %s"};
 
 }  // namespace velto::appmsg

@@ -33,11 +33,11 @@ bool TerminalHost::ConfirmOverwrite() {
   if (::isatty(STDIN_FILENO) != 1) {
     failed_ = true;
     ClearProgress();
-    std::cerr << "velto-resize: " << appmsg::kOverwriteNotConfirmed << '\n';
+    std::cerr << "velto-resize: " << appmsg::kOverwriteNotConfirmed.Text() << '\n';
     return false;
   }
   ClearProgress();
-  std::cerr << appmsg::kOverwriteQuestion << " [y/N] " << std::flush;
+  std::cerr << appmsg::kOverwriteQuestion.Text() << " [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
   return answer == "y" || answer == "Y" || answer == "yes";

@@ -6,8 +6,9 @@
 
 #include "Version.h"
 #include "app/batch.h"
-#include "app/workers/koda.h"
+#include "app/jeziki.h"
 #include "app/reg.h"
+#include "app/workers/koda.h"
 #include "cli/NamedFiles.h"
 #include "cli/Options.h"
 #include "cli/TerminalHost.h"
@@ -18,12 +19,15 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   cli::Options options;
   try {
-    // The same stored size as the window's; the tool writes nothing to the settings.
+    // The same stored size and language as the window's; the tool writes nothing to the settings.
     std::string storedSize = "640";
+    std::string storedLanguage;
     try {
       storedSize = PeekRegString(SettingsKey, "pixels", "640");
+      storedLanguage = PeekRegString(SettingsKey, "jezik", "");
     } catch (const std::exception&) {
     }
+    LoadLanguage(StartLanguage(storedLanguage));
     options = cli::ParseOptions(args, storedSize);
   } catch (const cli::UsageError& error) {
     std::cerr << "velto-resize: " << error.message << "\n\n" << cli::kUsage;

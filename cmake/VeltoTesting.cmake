@@ -11,5 +11,7 @@ function(add_unit_test name)
   target_compile_definitions(${name} PRIVATE
     VELTO_CORPORA_DIR="${VELTO_CORPORA_DIR}"
     VELTO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  # LANGUAGE=C: the programs the tests start speak the Chinese they are checked against, whatever
+  # language the machine running them has.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ENVIRONMENT "LANGUAGE=C")
 endfunction()

@@ -81,6 +81,7 @@ void TFileListBox::SelectNames(const QStringList& names) {
 void TFileListBox::keyPressEvent(QKeyEvent* event) {
   // Selecting everything belongs to the key's release (OnKeyUp), not to the list's own keys.
   if (event->matches(QKeySequence::SelectAll)) {
+    selectAllHeld_ = true;
     event->accept();
     return;
   }
@@ -88,7 +89,13 @@ void TFileListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFileListBox::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat() && OnKeyUp) OnKeyUp(event->key(), event->modifiers());
+  Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (event->key() == Qt::Key_A && !event->isAutoRepeat()) {
+    // Ctrl let go a moment before the A still makes Ctrl+A.
+    if (selectAllHeld_) modifiers |= Qt::ControlModifier;
+    selectAllHeld_ = false;
+  }
+  if (!event->isAutoRepeat() && OnKeyUp) OnKeyUp(event->key(), modifiers);
   QListWidget::keyReleaseEvent(event);
 }
 

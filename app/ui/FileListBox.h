@@ -51,6 +51,7 @@ class TFileListBox : public QListWidget {
   QString mask_ = QString::fromStdString(PictureMask());
   QString directory_;
   bool quiet_ = false;  // set while the program itself changes the items or the selection
+  bool selectAllHeld_ = false;  // Ctrl+A went down and its A is not up yet
 };
 
 }  // namespace velto

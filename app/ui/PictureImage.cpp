@@ -23,6 +23,9 @@ std::unique_ptr<TPicture> LoadPicture(const QString& fileName) {
 QImage RenderCovering(TGraphic& graphic, QSize shownPixels) {
   if (auto* jpeg = dynamic_cast<TJPEGImage*>(&graphic))
     jpeg->SetScale(jpeg->ScaleCovering(shownPixels.width(), shownPixels.height()));
+  // The first frame, drawn on the spot: an animation's painter would wait for the interface
+  // thread, and the preview is rendered on a thread of its own.
+  if (auto* gif = dynamic_cast<TGIFImage*>(&graphic)) gif->PaintFlags &= ~paintAnimated;
   return RenderGraphic(graphic);
 }
 

@@ -6,23 +6,36 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include "Version.h"
+#include "app/jeziki.h"
 #include "app/reg.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/MenuCaptions.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/links.h"
 #include "app/ui/preview.h"
 #include "app/ui/slika.h"
 
 namespace velto {
 
+namespace {
+
+// The window's size and place (Qt's own description of them, as text) and the grade slider,
+// kept from one run to the next.
+constexpr const char* kWindowValue = "window";
+constexpr const char* kGradeValue = "grade";
+
+}  // namespace
+
 TForm1::~TForm1() = default;
 
 TForm1::TForm1() {
   BuildWindow();
   Guarded([this] { FormCreate(); });
+  Guarded([this] { RestoreLook(); });
   Slikca = new TSlikca(this);
   PreviewForm = new TPreviewForm(*this);
   Timer2->start();
@@ -33,7 +46,7 @@ void TForm1::FormCreate() {
   PreviewDivisor = 4.0L;
   SiteAddress = kMakerSite;
   WriteRegString(SettingsKey, "verzija", VersionText.toStdString());
-  LanguageNumber = 2;
+  LanguageNumber = StartLanguage(ReadRegString(SettingsKey, "jezik", ""));
   FirstActivation = true;
 }
 
@@ -50,7 +63,18 @@ void TForm1::FormActivate() {
   OpenNamedFiles(OpenAtStart);
 }
 
-void TForm1::FormClose() { WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString()); }
+void TForm1::FormClose() {
+  WriteRegString(SettingsKey, "pixels", Edit5->text().toStdString());
+  WriteRegString(SettingsKey, kWindowValue, saveGeometry().toBase64().toStdString());
+  WriteRegInteger(SettingsKey, kGradeValue, TrackBar4->value());
+}
+
+void TForm1::RestoreLook() {
+  const std::string look = ReadRegString(SettingsKey, kWindowValue, "");
+  if (!look.empty()) restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(look)));
+  const std::string grade = ReadRegString(SettingsKey, kGradeValue, "");
+  if (grade == "0" || grade == "1") TrackBar4->setValue(grade == "1");
+}
 
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
@@ -70,12 +94,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::About1Click() {
-  QMessageBox box(QMessageBox::Information, "信息",
-                  "Velto Image Resizer 版本" + VersionText + "\n" + kCreditLine + "\n" + kMakerSiteForDisplay + "\n" +
-                      kMakerForumForDisplay + "\n\n访问官方网站？",
+  QMessageBox box(QMessageBox::Information, Text(text::kInformation),
+                  Text(text::kAboutBox).arg(VersionText) + "\n" + Text(text::kCreditLine) + "\n" +
+                      kMakerSiteForDisplay + "\n" + kMakerForumForDisplay + "\n\n" + Text(text::kVisitSite),
                   QMessageBox::NoButton, this);
-  QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
-  box.addButton("取消", QMessageBox::RejectRole);
+  QPushButton* ok = box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
+  box.addButton(Text(text::kCancel), QMessageBox::RejectRole);
   box.exec();
   if (box.clickedButton() == ok) OpenAddress(SiteAddress);
 }
@@ -91,7 +115,7 @@ void TForm1::HotLabel1Click() { OpenAddress(SiteAddress); }
 
 void TForm1::ShowError(const QString& message) {
   QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::NoButton, this);
-  box.addButton("确定", QMessageBox::AcceptRole);
+  box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
   box.exec();
 }
 

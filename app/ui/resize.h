@@ -89,6 +89,7 @@ class TForm1 : public QMainWindow {
 
   // ---- MainMenu2, the window's menu
   QMenuBar* MainMenu2;
+  QMenu* MM1;     // 文件
   QAction* MM12;  // 预览图像
   QAction* MM13;  // 查看图像
   QAction* Undo1;  // 撤销上次调整 (Ctrl+Z), added: enabled while there is a last batch to undo
@@ -104,6 +105,7 @@ class TForm1 : public QMainWindow {
   QAction* RecentFiles1;
   QAction* Desktop1;
   QAction* MM19;  // 退出
+  QMenu* MM9;     // 帮助
   QAction* MM92;  // the maker's site
   QAction* Onlineforum1;
   QAction* About1;
@@ -118,6 +120,21 @@ class TForm1 : public QMainWindow {
   QAction* OutputSubfolder1;     // resized 子文件夹 (Radio1 1), the default
   QAction* OutputPrefix1;        // 文件名加前缀 mini- (Radio1 0)
   QAction* OutputReplace1;       // 替换原图 (Radio1 2)
+  QMenu* Language1;              // Language / 语言: the interface language, kept for the next start
+  QAction* Chinese1;
+  QAction* English1;
+  // 工具, after 选项: the hidden pages' commands on the selected files
+  QMenu* Tools1;
+  QAction* ToolGifToJpg1;
+  QAction* ToolJpgToGif1;
+  QAction* ToolBmpToJpg1;
+  QAction* ToolBmpToGif1;
+  QMenu* ToolRotate1;
+  QAction* ToolRotateRight1;
+  QAction* ToolRotateLeft1;
+  QAction* ToolRotate1801;
+  QAction* ToolJpegQuality1;
+  QAction* ToolGrayscale1;
 
   // ---- MainMenu1: built, never attached to the window
   std::unique_ptr<QMenuBar> MainMenu1;
@@ -226,6 +243,8 @@ class TForm1 : public QMainWindow {
   void FormCreate();
   void FormActivate();
   void FormClose();
+  // The window's size and place and the grade slider as the last run left them.
+  void RestoreLook();
   void About1Click();
   void M19Click();
   void Panel1Click();
@@ -297,10 +316,17 @@ class TForm1 : public QMainWindow {
   void TrackBar7Change();
   void Button10Click();
   void Button13Click();
+  // The tools menu's rotation (0 right, 1 left, 2 half a turn) and its JPEG quality, which asks
+  // for the quality first, starting from TrackBar7's.
+  void ToolRotateClick(int direction);
+  void ToolJpegQuality1Click();
 
   // ---- The size panel: shows the focused picture's sizes again (the focus, the size box or an
   // option changed)
   void UpdateSizePanel();
+  // A resize command's size on the selected pictures: false, after saying so in the error box,
+  // when an output would pass the pixels a picture may have. Checked before any file is touched.
+  bool SizeWithinCeiling(BatchCommand command);
 
   // ---- Preview and viewer
   void FileListBox10Click();
@@ -313,6 +339,9 @@ class TForm1 : public QMainWindow {
   // ---- Interface languages
   void LoadLanguage(int number);
   void ApplyLanguage();
+  // The window's own texts (MainMenu2, the resize controls, the options page) in the language
+  // loaded last; also run while the window is built.
+  void ApplyWindowTexts();
   void ComboBox1Change();
   void M11Click();
   void M91Click();
@@ -383,6 +412,8 @@ class TForm1 : public QMainWindow {
   void BuildMainMenu1();
   // After the pages: its items stand for CheckBox1 among others.
   void BuildOptionsMenu();
+  // After the pages too: its items run the hidden pages' commands with their settings.
+  void BuildToolsMenu();
   void BuildLanguageMenu();
   void BuildPages();
   void BuildResizePages();
@@ -401,11 +432,13 @@ class TForm1 : public QMainWindow {
   void SwitchLanguage(int number);
   void OpenRecent(const QAction* item);
   void OpenShellFolder(const char* valueName);
+  // A language text into its control: a page's tab, a menu item, a label, a button, a group's or a
+  // window's caption.
+  void SetTargetText(QObject* target, const QString& text);
   // HotLabel1 and Label6 span the page control with their text centred.
   void CentreOnPageControl(QLabel* label);
 
   WindowHost* host_ = nullptr;        // the running batch's; none between batches
-  QString resizeCaption_;             // Button14's caption while it reads "停止"
   QStringList failedFiles_;           // the last batch's, "path: reason"
   bool closeAfterBatch_ = false;      // the window was closed during a batch
 };

@@ -29,9 +29,9 @@
 
 #include "app/BatchJournal.h"
 #include "app/messages.h"
-#include "app/ui/BatchTexts.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/RadioGroup.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 
 namespace velto {
@@ -87,9 +87,10 @@ class TForm1::WindowHost : public BatchHost {
 
   bool ConfirmOverwrite() override {
     return OnWindowThread(form_, [this] {
-      QMessageBox box(QMessageBox::Question, "确认", appmsg::kOverwriteQuestion, QMessageBox::NoButton, &form_);
-      QPushButton* ok = box.addButton("确定", QMessageBox::AcceptRole);
-      box.addButton("取消", QMessageBox::RejectRole);  // also what closing the box means
+      QMessageBox box(QMessageBox::Question, Text(text::kConfirm), appmsg::kOverwriteQuestion.Text(),
+                      QMessageBox::NoButton, &form_);
+      QPushButton* ok = box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
+      box.addButton(Text(text::kCancel), QMessageBox::RejectRole);  // also what closing the box means
       box.exec();
       return box.clickedButton() == ok;
     });
@@ -123,10 +124,10 @@ class TForm1::WindowHost : public BatchHost {
     if (skipAll_ || stop_) return true;
     return OnWindowThread(form_, [&] {
       QMessageBox box(QMessageBox::Critical, kApplicationTitle,
-                      QString(batchtext::kFailure).arg(ShortName(item), reason), QMessageBox::NoButton, &form_);
-      QPushButton* skip = box.addButton(batchtext::kSkip, QMessageBox::AcceptRole);
-      QPushButton* skipAll = box.addButton(batchtext::kSkipAll, QMessageBox::AcceptRole);
-      QPushButton* stop = box.addButton(batchtext::kStop, QMessageBox::RejectRole);
+                      Text(text::kFailure).arg(ShortName(item), reason), QMessageBox::NoButton, &form_);
+      QPushButton* skip = box.addButton(Text(text::kSkip), QMessageBox::AcceptRole);
+      QPushButton* skipAll = box.addButton(Text(text::kSkipAll), QMessageBox::AcceptRole);
+      QPushButton* stop = box.addButton(Text(text::kStop), QMessageBox::RejectRole);
       box.setDefaultButton(stop);
       box.setEscapeButton(stop);
       box.exec();
@@ -203,8 +204,7 @@ void TForm1::StopBatch() {
 // While a batch runs, the resize button is its stop and Esc stops it too; everything else that
 // starts work waits.
 void TForm1::SetBatchRunning(bool running) {
-  if (running) resizeCaption_ = Button14->text();
-  Button14->setText(running ? batchtext::kStop : resizeCaption_);
+  Button14->setText(Text(running ? text::kStop : text::kResize));
   for (QWidget* part : {static_cast<QWidget*>(MainMenu2), static_cast<QWidget*>(Panel3),
                         static_cast<QWidget*>(Edit5), static_cast<QWidget*>(TrackBar4),
                         static_cast<QWidget*>(PageControl1), static_cast<QWidget*>(FailedFilesButton)})
@@ -214,7 +214,7 @@ void TForm1::SetBatchRunning(bool running) {
 }
 
 void TForm1::RunCommand(BatchCommand command) {
-  if (BatchRunning()) return;
+  if (BatchRunning() || !SizeWithinCeiling(command)) return;
   BatchControls controls = ReadControls();
   const QString folder = FileListBox10->Directory();
   QStringList selection;
@@ -245,7 +245,7 @@ void TForm1::RunCommand(BatchCommand command) {
     Osvezi();
     if (FileListBox10->Directory() == folder) FileListBox10->SelectNames(selection);
     StatusBar1->showMessage(
-        QString(batchtext::kSummary).arg(running.Written()).arg(running.Skipped()).arg(running.Failed()),
+        Text(text::kSummary).arg(running.Written()).arg(running.Skipped()).arg(running.Failed()),
         kReportShownMs);
   }
   failedFiles_ = running.Failures();
@@ -256,7 +256,7 @@ void TForm1::RunCommand(BatchCommand command) {
 
 void TForm1::FailedFilesClick() {
   QDialog dialog(this);
-  dialog.setWindowTitle(batchtext::kFailedFilesTitle);
+  dialog.setWindowTitle(Text(text::kFailedFilesTitle));
   auto* layout = new QVBoxLayout(&dialog);
   auto* list = new QPlainTextEdit(failedFiles_.join('\n'), &dialog);
   list->setObjectName("FailedFilesList");
@@ -264,7 +264,7 @@ void TForm1::FailedFilesClick() {
   list->setLineWrapMode(QPlainTextEdit::NoWrap);
   layout->addWidget(list);
   auto* buttons = new QDialogButtonBox(&dialog);
-  buttons->addButton(batchtext::kClose, QDialogButtonBox::RejectRole);
+  buttons->addButton(Text(text::kClose), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
   dialog.resize(520, 240);

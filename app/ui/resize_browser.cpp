@@ -80,9 +80,14 @@ void TForm1::AddFolderToRecent() {
 
 void TForm1::NaloziRecent() {
   const std::array<QAction*, 5> items = {M151, M152, M153, M154, M155};
-  for (int slot = 1; slot <= 5; ++slot)
-    SetCaption(items[slot - 1],
-               QString::fromStdString(ReadRegString(SettingsKey, RecentName(slot), DefaultRecentFolder())));
+  QStringList shown;
+  for (int slot = 1; slot <= 5; ++slot) {
+    const QString folder = QString::fromStdString(ReadRegString(SettingsKey, RecentName(slot), DefaultRecentFolder()));
+    SetCaption(items[slot - 1], folder);
+    // The menu shows each folder once: the unfilled places all hold the home folder.
+    items[slot - 1]->setVisible(!shown.contains(folder));
+    shown << folder;
+  }
 }
 
 void TForm1::OpenRecent(const QAction* item) { DirectoryListBox10->SetDirectory(Caption(item)); }

@@ -1,8 +1,9 @@
 // The interface languages in TForm1: loading a language's texts into the memos, copying the
-// slots into their target controls, the language menu's and the language box's handlers, and the
-// help and about pages' links.
+// slots into their target controls and the window's own texts into theirs, the language menu's
+// and the language box's handlers, and the help and about pages' links.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include "app/reg.h"
 #include "app/ui/MenuCaptions.h"
 #include "app/ui/RadioGroup.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/links.h"
 #include "app/ui/preview.h"
 #include "app/ui/resize.h"
@@ -64,28 +66,86 @@ void TForm1::ApplyLanguage() {
       {492, {M92}},
       {499, {M99}},
   };
-  for (const auto& [slot, targets] : slotTargets) {
-    const QString text = QString::fromStdString(LanguageTexts[slot]);
-    for (QObject* target : targets) {
-      if (auto* page = qobject_cast<QWidget*>(target); page && PageControl1->indexOf(page) >= 0)
-        PageControl1->setTabText(PageControl1->indexOf(page), text);
-      else if (auto* item = qobject_cast<QAction*>(target))
-        SetCaption(item, text);
-      else if (auto* label = qobject_cast<QLabel*>(target))
-        label->setText(text);
-      else if (auto* button = qobject_cast<QAbstractButton*>(target))
-        button->setText(text);
-      else if (auto* group = qobject_cast<QGroupBox*>(target))
-        group->setTitle(text);
-      else if (auto* window = qobject_cast<QWidget*>(target))
-        window->setWindowTitle(text);
-    }
-  }
+  for (const auto& [slot, targets] : slotTargets)
+    for (QObject* target : targets) SetTargetText(target, QString::fromStdString(LanguageTexts[slot]));
   Radio2->setTitle(QString::fromStdString(LanguageTexts[111]) + "...");
   for (int item = 0; item < 3; ++item) Radio2->SetItemText(item, QString::fromStdString(LanguageTexts[441 + item]));
   CentreOnPageControl(HotLabel1);
   CentreOnPageControl(Label6);
   Label3->setText("Velto Image Resizer " + QString::fromStdString(LanguageTexts[140]) + " " + VersionText);
+  ApplyWindowTexts();
+}
+
+void TForm1::ApplyWindowTexts() {
+  using namespace text;
+  const std::vector<std::pair<int, std::vector<QObject*>>> slotTargets = {
+      {kFileMenu, {MM1->menuAction()}},
+      {kPreviewItem, {MM12}},
+      {kViewItem, {MM13}},
+      {kRecentMenu, {MM15->menuAction()}},
+      {kSpecialFolders, {SpecialFolders1->menuAction()}},
+      {kMyPictures, {MyPictures1}},
+      {kMyDocuments, {MyDocuments1}},
+      {kRecentDocuments, {RecentFiles1}},
+      {kDesktop, {Desktop1}},
+      {kExit, {MM19}},
+      {kHelpMenu, {MM9->menuAction()}},
+      {kSiteItem, {MM92}},
+      {kForumItem, {Onlineforum1}},
+      {kAboutItem, {About1}},
+      {kOptions, {Options1->menuAction(), OptionsPage}},
+      {kNoEnlarge, {NoEnlarge1}},
+      {kKeepGifAnimation, {KeepGifAnimation1}},
+      {kAdaptiveGifPalette, {AdaptiveGifPalette1}},
+      {kPhotoMetadata, {PhotoMetadata1}},
+      {kKeepFileDate, {KeepFileDate1}},
+      {kNewSize, {NewSizeLabel}},
+      {kFast, {FastLabel}},
+      {kSlow, {SlowLabel}},
+      {kResize, {Button14}},
+      {kNotice, {NoticePanel}},
+      {kCreditLine, {Label4}},
+      {kSaveMode, {Radio1}},
+      {kQualityGroup, {QualityGroup}},
+      {kKeepDateBox, {CheckBox1}},
+      {kToolsMenu, {Tools1->menuAction()}},
+      {kRotateMenu, {ToolRotate1->menuAction()}},
+      {kRotateRight, {ToolRotateRight1}},
+      {kRotateLeft, {ToolRotateLeft1}},
+      {kRotateHalf, {ToolRotate1801}},
+      {kJpegQualityItem, {ToolJpegQuality1}},
+      {kGrayscaleItem, {ToolGrayscale1}},
+      {kUndo, {Undo1}},
+      {kOutputPlace, {OutputPlace1->menuAction()}},
+      {kOutputSubfolder, {OutputSubfolder1}},
+      {kOutputPrefix, {OutputPrefix1}},
+      {kOutputReplace, {OutputReplace1}},
+      {kFailedFiles, {FailedFilesButton}},
+  };
+  for (const auto& [slot, targets] : slotTargets)
+    for (QObject* target : targets) SetTargetText(target, Text(slot));
+  Panel1->setToolTip(Text(kBannerTip));
+  for (int item = 0; item < 3; ++item) Radio1->SetItemText(item, Text(kSaveWithPrefix + item));
+  int boxLanguage = kLanguageBoxSlovak;
+  for (int item : {1, 2, 3, 7}) ComboBox1->setItemText(item, Text(boxLanguage++));
+  if (ComboBox1->currentIndex() < 0) ComboBox1->setEditText(Text(kLanguageBox));
+  Chinese1->setChecked(InterfaceLanguage() == kChinese);
+  English1->setChecked(InterfaceLanguage() == kEnglish);
+}
+
+void TForm1::SetTargetText(QObject* target, const QString& text) {
+  if (auto* page = qobject_cast<QWidget*>(target); page && PageControl1->indexOf(page) >= 0)
+    PageControl1->setTabText(PageControl1->indexOf(page), text);
+  else if (auto* item = qobject_cast<QAction*>(target))
+    SetCaption(item, text);
+  else if (auto* label = qobject_cast<QLabel*>(target))
+    label->setText(text);
+  else if (auto* button = qobject_cast<QAbstractButton*>(target))
+    button->setText(text);
+  else if (auto* group = qobject_cast<QGroupBox*>(target))
+    group->setTitle(text);
+  else if (auto* window = qobject_cast<QWidget*>(target))
+    window->setWindowTitle(text);
 }
 
 void TForm1::CentreOnPageControl(QLabel* label) {

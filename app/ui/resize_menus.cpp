@@ -3,16 +3,19 @@
 // of PageControl1.
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSlider>
 #include <QTabWidget>
 
-#include "app/workers/koda.h"
+#include "app/jeziki.h"
 #include "app/reg.h"
-#include "app/ui/BatchTexts.h"
 #include "app/ui/MenuCaptions.h"
 #include "app/ui/RadioGroup.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
+#include "app/workers/koda.h"
 #include "platform/settings/XdgPaths.h"
 
 namespace velto {
@@ -55,38 +58,38 @@ void TForm1::BuildMainMenu2() {
   setMenuBar(MainMenu2);
   const QString home = QString::fromStdString(DefaultRecentFolder());
 
-  QMenu* file = Submenu(MainMenu2, "文件", "MM1");
-  MainMenu2->addMenu(file);
-  MM12 = CheckItem(file, "预览图像", "MM12", [this] { M12Click(); });
-  MM13 = Item(file, "查看图像", "MM13", [this] { M13Click(); });
+  MM1 = Submenu(MainMenu2, {}, "MM1");
+  MainMenu2->addMenu(MM1);
+  QMenu* file = MM1;
+  MM12 = CheckItem(file, {}, "MM12", [this] { M12Click(); });
+  MM13 = Item(file, {}, "MM13", [this] { M13Click(); });
   file->addSeparator();
-  Undo1 = Item(file, batchtext::kUndo, "Undo1", [this] { Undo1Click(); });
+  Undo1 = Item(file, {}, "Undo1", [this] { Undo1Click(); });
   Undo1->setShortcut(QKeySequence::Undo);
   file->addSeparator();
-  MM15 = Submenu(file, "最近文件", "MM15");
+  MM15 = Submenu(file, {}, "MM15");
   file->addMenu(MM15);
   M151 = Item(MM15, home, "M151", [this] { Mo151Click(); });
   M152 = Item(MM15, home, "M152", [this] { Mo152Click(); });
   M153 = Item(MM15, home, "M153", [this] { Mo153Click(); });
   M154 = Item(MM15, home, "M154", [this] { Mo154Click(); });
   M155 = Item(MM15, home, "M155", [this] { Mo155Click(); });
-  SpecialFolders1 = Submenu(file, "特殊文件夹", "SpecialFolders1");
+  SpecialFolders1 = Submenu(file, {}, "SpecialFolders1");
   file->addMenu(SpecialFolders1);
-  MyPictures1 = Item(SpecialFolders1, "我的图片", "MyPictures1", [this] { Guarded([this] { MyPictures1Click(); }); });
-  MyDocuments1 =
-      Item(SpecialFolders1, "我的文档", "MyDocuments1", [this] { Guarded([this] { MyDocuments1Click(); }); });
-  RecentFiles1 =
-      Item(SpecialFolders1, "最近文档", "RecentFiles1", [this] { Guarded([this] { RecentFiles1Click(); }); });
-  Desktop1 = Item(SpecialFolders1, "桌面", "Desktop1", [this] { Guarded([this] { Desktop1Click(); }); });
+  MyPictures1 = Item(SpecialFolders1, {}, "MyPictures1", [this] { Guarded([this] { MyPictures1Click(); }); });
+  MyDocuments1 = Item(SpecialFolders1, {}, "MyDocuments1", [this] { Guarded([this] { MyDocuments1Click(); }); });
+  RecentFiles1 = Item(SpecialFolders1, {}, "RecentFiles1", [this] { Guarded([this] { RecentFiles1Click(); }); });
+  Desktop1 = Item(SpecialFolders1, {}, "Desktop1", [this] { Guarded([this] { Desktop1Click(); }); });
   file->addSeparator();
-  MM19 = Item(file, "退出", "MM19", [this] { M19Click(); });
+  MM19 = Item(file, {}, "MM19", [this] { M19Click(); });
 
-  QMenu* help = Submenu(MainMenu2, "帮助", "MM9");
-  MainMenu2->addMenu(help);
-  MM92 = Item(help, "Velto 项目网站 ", "MM92", [this] { MM92Click(); });
-  Onlineforum1 = Item(help, "在线论坛", "Onlineforum1", [this] { M95Click(); });
+  MM9 = Submenu(MainMenu2, {}, "MM9");
+  MainMenu2->addMenu(MM9);
+  QMenu* help = MM9;
+  MM92 = Item(help, {}, "MM92", [this] { MM92Click(); });
+  Onlineforum1 = Item(help, {}, "Onlineforum1", [this] { M95Click(); });
   help->addSeparator();
-  About1 = Item(help, "关于...", "About1", [this] { About1Click(); });
+  About1 = Item(help, {}, "About1", [this] { About1Click(); });
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
@@ -109,24 +112,26 @@ int StoredOutputPlace(const std::string& stored) { return stored == "0" ? 0 : st
 }  // namespace
 
 void TForm1::BuildOptionsMenu() {
-  Options1 = Submenu(MainMenu2, "选项", "Options1");
-  MainMenu2->insertMenu(MainMenu2->findChild<QMenu*>("MM9", Qt::FindDirectChildrenOnly)->menuAction(), Options1);
-  NoEnlarge1 = CheckItem(Options1, "不放大较小的图片", "NoEnlarge1", [this] { NoEnlarge1Click(); });
-  KeepGifAnimation1 = CheckItem(Options1, "保留 GIF 动画", "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
-  AdaptiveGifPalette1 =
-      CheckItem(Options1, "GIF 自适应调色板", "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
-  PhotoMetadata1 =
-      CheckItem(Options1, "按 EXIF 方向摆正并保留照片信息", "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
-  KeepFileDate1 = CheckItem(Options1, "保留文件日期", "KeepFileDate1", [this] { KeepFileDate1Click(); });
-  OutputPlace1 = Submenu(Options1, batchtext::kOutputPlace, "OutputPlace1");
+  Options1 = Submenu(MainMenu2, {}, "Options1");
+  MainMenu2->insertMenu(MM9->menuAction(), Options1);
+  NoEnlarge1 = CheckItem(Options1, {}, "NoEnlarge1", [this] { NoEnlarge1Click(); });
+  KeepGifAnimation1 = CheckItem(Options1, {}, "KeepGifAnimation1", [this] { KeepGifAnimation1Click(); });
+  AdaptiveGifPalette1 = CheckItem(Options1, {}, "AdaptiveGifPalette1", [this] { AdaptiveGifPalette1Click(); });
+  PhotoMetadata1 = CheckItem(Options1, {}, "PhotoMetadata1", [this] { PhotoMetadata1Click(); });
+  KeepFileDate1 = CheckItem(Options1, {}, "KeepFileDate1", [this] { KeepFileDate1Click(); });
+  OutputPlace1 = Submenu(Options1, {}, "OutputPlace1");
   Options1->addMenu(OutputPlace1);
-  OutputSubfolder1 =
-      CheckItem(OutputPlace1, batchtext::kOutputSubfolder, "OutputSubfolder1", [this] { OutputPlaceClick(1); });
-  OutputPrefix1 = CheckItem(OutputPlace1, batchtext::kOutputPrefix, "OutputPrefix1", [this] { OutputPlaceClick(0); });
-  OutputReplace1 =
-      CheckItem(OutputPlace1, batchtext::kOutputReplace, "OutputReplace1", [this] { OutputPlaceClick(2); });
+  OutputSubfolder1 = CheckItem(OutputPlace1, {}, "OutputSubfolder1", [this] { OutputPlaceClick(1); });
+  OutputPrefix1 = CheckItem(OutputPlace1, {}, "OutputPrefix1", [this] { OutputPlaceClick(0); });
+  OutputReplace1 = CheckItem(OutputPlace1, {}, "OutputReplace1", [this] { OutputPlaceClick(2); });
   // Radio1 can be set elsewhere too: the marks show it whenever the menu opens.
   connect(OutputPlace1, &QMenu::aboutToShow, this, [this] { ShowOutputPlace(); });
+  Options1->addSeparator();
+  // Named in both languages, so that whoever cannot read the one finds the other.
+  Language1 = Submenu(Options1, "Language / 语言", "Language1");
+  Options1->addMenu(Language1);
+  Chinese1 = CheckItem(Language1, "中文", "Chinese1", [this] { Guarded([this] { SwitchLanguage(kChinese); }); });
+  English1 = CheckItem(Language1, "English", "English1", [this] { Guarded([this] { SwitchLanguage(kEnglish); }); });
 
   // The stored switches, read once at start; a store that cannot be read leaves the defaults.
   Guarded([this] {
@@ -141,6 +146,37 @@ void TForm1::BuildOptionsMenu() {
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
+}
+
+void TForm1::BuildToolsMenu() {
+  Tools1 = Submenu(MainMenu2, {}, "Tools1");
+  MainMenu2->insertMenu(MM9->menuAction(), Tools1);
+  ToolGifToJpg1 = Item(Tools1, "GIF -> JPG", "ToolGifToJpg1", [this] { Button4Click(); });
+  ToolJpgToGif1 = Item(Tools1, "JPG -> GIF", "ToolJpgToGif1", [this] { Button5Click(); });
+  ToolBmpToJpg1 = Item(Tools1, "BMP -> JPG", "ToolBmpToJpg1", [this] { Button6Click(); });
+  ToolBmpToGif1 = Item(Tools1, "BMP -> GIF", "ToolBmpToGif1", [this] { Button7Click(); });
+  Tools1->addSeparator();
+  ToolRotate1 = Submenu(Tools1, {}, "ToolRotate1");
+  Tools1->addMenu(ToolRotate1);
+  ToolRotateRight1 = Item(ToolRotate1, {}, "ToolRotateRight1", [this] { ToolRotateClick(0); });
+  ToolRotateLeft1 = Item(ToolRotate1, {}, "ToolRotateLeft1", [this] { ToolRotateClick(1); });
+  ToolRotate1801 = Item(ToolRotate1, {}, "ToolRotate1801", [this] { ToolRotateClick(2); });
+  ToolJpegQuality1 = Item(Tools1, {}, "ToolJpegQuality1", [this] { ToolJpegQuality1Click(); });
+  ToolGrayscale1 = Item(Tools1, {}, "ToolGrayscale1", [this] { Button13Click(); });
+}
+
+void TForm1::ToolRotateClick(int direction) {
+  Radio2->SetItemIndex(direction);
+  Button8Click();
+}
+
+void TForm1::ToolJpegQuality1Click() {
+  bool chosen = false;
+  const int quality = QInputDialog::getInt(this, Text(text::kJpegQualityItem).remove("..."),
+                                           Text(text::kJpegQualityAsk), TrackBar7->value(), 0, 100, 1, &chosen);
+  if (!chosen) return;
+  TrackBar7->setValue(quality);
+  Button10Click();
 }
 
 void TForm1::NoEnlarge1Click() {

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 #include "platform/core/StringUtils.h"
 
@@ -67,11 +68,13 @@ void TForm1::OpenNamedFiles(const QStringList& paths) {
       // The folder may be the one shown already, read before the named files were there.
       FileListBox10->Update();
       FileListBox10->SelectNames(names);
+      // The preview shows the focused file, as after a click.
+      if (!FileListBox10->FileName().isEmpty()) FileListBox10Click();
     }
   }
   if (problems.isEmpty()) return;
   for (const QString& problem : problems) std::cerr << "velto-image-resizer: " << problem.toStdString() << '\n';
-  StatusBar1->showMessage(problems.join("；"), kReportShownMs);
+  StatusBar1->showMessage(problems.join(Text(text::kReportSeparator)), kReportShownMs);
 }
 
 // Nothing is opened while a batch runs.

@@ -131,7 +131,7 @@ void TForm1::BuildAboutAndHelpPages() {
   QFont bold = Label3->font();
   bold.setBold(true);
   Label3->setFont(bold);
-  Label4 = Place<QLabel>(TabSheet3, "Label4", QRect(8, 30, 420, 16), kCreditLine);
+  Label4 = Place<QLabel>(TabSheet3, "Label4", QRect(8, 30, 420, 16));
   Memo1 = Place<QPlainTextEdit>(TabSheet3, "Memo1", QRect(8, 50, 420, 40));
   Memo1->setReadOnly(true);
   Memo1->setPlainText(QString(kMakerSiteForDisplay) + "\n" + kMakerForumForDisplay);
@@ -145,9 +145,9 @@ void TForm1::BuildAboutAndHelpPages() {
   Memo2 = Memo(TabSheet3, "Memo2", QRect(8, 134, 420, 100));
   ComboBox1 = Place<QComboBox>(TabSheet3, "ComboBox1", QRect(8, 242, 160, 22));
   ComboBox1->setEditable(true);
-  ComboBox1->addItems({"--", "斯洛伐克", "简体中文", "德语", "--", "--", "--", "荷兰语"});
+  // Named in the interface language by ApplyWindowTexts; an item "--" is no language.
+  ComboBox1->addItems({"--", "", "", "", "--", "--", "--", ""});
   ComboBox1->setCurrentIndex(-1);
-  ComboBox1->setEditText("设置语言");
   // Text typed into the box chooses nothing; only picking an item switches the language.
   connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded([this] { ComboBox1Change(); }); });
 
@@ -189,20 +189,17 @@ void TForm1::BuildCommandPages() {
   TabSheet13 = AddPage(PageControl1, "灰度", "TabSheet13");
   Button13 = CommandButton(TabSheet13, "Button13", "转换", button, [this] { Button13Click(); });
 
-  OptionsPage = AddPage(PageControl1, "选项", "OptionsPage");
-  Radio1 = new TRadioGroup(
-      "如何保存文件...",
-      {"增加前缀('mini-image1.jpg')", "创建在子文件夹 ('resizer\\image1.jpg')", "无提示直接覆写 ('image1.jpg)"},
-      OptionsPage);
+  OptionsPage = AddPage(PageControl1, {}, "OptionsPage");
+  Radio1 = new TRadioGroup({}, QStringList(3, QString()), OptionsPage);
   Radio1->setObjectName("Radio1");
   Radio1->setGeometry(8, 8, 420, 100);
   Radio1->SetItemIndex(1);
-  QualityGroup = Place<QGroupBox>(OptionsPage, "QualityGroup", QRect(8, 116, 420, 80), "图象质量应用于保存的JPEG文件");
-  Label19 = Place<QLabel>(QualityGroup, "Label19", QRect(8, 24, 70, 16), "差");
-  TrackBar10 = Slider(QualityGroup, "TrackBar10", QRect(80, 20, 260, 36), Qt::Horizontal, 100, 89);
+  QualityGroup = Place<QGroupBox>(OptionsPage, "QualityGroup", QRect(8, 116, 420, 80));
+  Label19 = Place<QLabel>(QualityGroup, "Label19", QRect(8, 24, 100, 16), "差");
+  TrackBar10 = Slider(QualityGroup, "TrackBar10", QRect(112, 20, 196, 36), Qt::Horizontal, 100, 89);
   TrackBar10->setTickInterval(10);
-  Label20 = Place<QLabel>(QualityGroup, "Label20", QRect(344, 24, 70, 16), "好");
-  CheckBox1 = Place<QCheckBox>(OptionsPage, "CheckBox1", QRect(8, 204, 420, 20), "保留图象文件日期和时间");
+  Label20 = Place<QLabel>(QualityGroup, "Label20", QRect(312, 24, 100, 16), "好");
+  CheckBox1 = Place<QCheckBox>(OptionsPage, "CheckBox1", QRect(8, 204, 420, 20));
 }
 
 void TForm1::TrackBar7Change() {

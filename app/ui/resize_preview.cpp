@@ -14,12 +14,11 @@
 namespace velto {
 
 void TForm1::FileListBox10Click() {
-  try {
-    PreviewForm->LoadPicture(FileListBox10->FileName(), PreviewDivisor);
-  } catch (...) {
-    // An empty name, an unknown extension or a damaged file keeps the previous picture.
-  }
+  // The picture shown takes the divisor at once; the file's own follows when it is decoded. No
+  // focused file keeps the picture.
   PreviewForm->SizeImage(PreviewDivisor);
+  const QString fileName = FileListBox10->FileName();
+  if (!fileName.isEmpty()) PreviewForm->RequestPicture(fileName, PreviewDivisor);
 }
 
 void TForm1::FileListBox10DblClick() { Preview(FileListBox10->FileName()); }

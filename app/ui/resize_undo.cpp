@@ -7,7 +7,7 @@
 #include <QStatusBar>
 
 #include "app/BatchJournal.h"
-#include "app/ui/BatchTexts.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 
 namespace velto {
@@ -19,14 +19,14 @@ void TForm1::Undo1Click() {
   const UndoOutcome outcome = UndoLastBatch();
   Osvezi();
   UpdateUndoItem();
-  StatusBar1->showMessage(QString(batchtext::kUndone).arg(outcome.removed).arg(outcome.restored), kReportShownMs);
+  StatusBar1->showMessage(Text(text::kUndone).arg(outcome.removed).arg(outcome.restored), kReportShownMs);
   QStringList report;
   if (!outcome.changed.empty()) {
-    report << batchtext::kUndoLeft;
+    report << Text(text::kUndoLeft);
     for (const std::string& file : outcome.changed) report << QString::fromStdString(file);
   }
   if (!outcome.failures.empty()) {
-    report << batchtext::kUndoFailed;
+    report << Text(text::kUndoFailed);
     for (const std::string& failure : outcome.failures) report << QString::fromStdString(failure);
   }
   if (!report.isEmpty()) ShowError(report.join('\n'));

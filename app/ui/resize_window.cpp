@@ -18,7 +18,7 @@
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/DriveComboBox.h"
 #include "app/ui/FileListBox.h"
-#include "app/ui/BatchTexts.h"
+#include "app/ui/WindowTexts.h"
 #include "app/ui/MouseHooks.h"
 #include "app/ui/banner.h"
 #include "app/ui/resize.h"
@@ -26,8 +26,6 @@
 namespace velto {
 
 namespace {
-
-constexpr const char* kNotice = "Velto Project：免费的图像工具";
 
 QLabel* NamedLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -64,7 +62,6 @@ void TForm1::BuildWindow() {
   navy.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
   Panel1->setPalette(navy);
   Panel1->setCursor(Qt::PointingHandCursor);
-  Panel1->setToolTip("转到 Velto Project官网");
   Image1 = NamedLabel(QString(), "Image1", Panel1);
   Image1->setPixmap(BannerPicture());
   Image1->setCursor(Qt::PointingHandCursor);
@@ -100,7 +97,7 @@ void TForm1::BuildWindow() {
   Panel2->setObjectName("Panel2");
   Panel2->setFixedWidth(235);
   auto* controls = new QVBoxLayout(Panel2);
-  NewSizeLabel = NamedLabel("新的像素数量：", "NewSizeLabel", Panel2);
+  NewSizeLabel = NamedLabel({}, "NewSizeLabel", Panel2);
   Edit5 = new QLineEdit("640", Panel2);
   Edit5->setObjectName("Edit5");
   // Files dropped on the size box are for the window (resize_open.cpp), not text for the box.
@@ -111,9 +108,9 @@ void TForm1::BuildWindow() {
   TrackBar4->setPageStep(1);
   TrackBar4->setValue(1);
   TrackBar4->setTickPosition(QSlider::TicksBelow);
-  FastLabel = NamedLabel("快速-品质较差", "FastLabel", Panel2);
-  SlowLabel = NamedLabel("慢速-品质较好", "SlowLabel", Panel2);
-  Button14 = new QPushButton("调整", Panel2);
+  FastLabel = NamedLabel({}, "FastLabel", Panel2);
+  SlowLabel = NamedLabel({}, "SlowLabel", Panel2);
+  Button14 = new QPushButton(Panel2);
   Button14->setObjectName("Button14");
   QFont bold = Button14->font();
   bold.setBold(true);
@@ -146,7 +143,7 @@ void TForm1::BuildWindow() {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
   StatusBar1->setCursor(Qt::PointingHandCursor);
-  NoticePanel = NamedLabel(kNotice, "NoticePanel", StatusBar1);
+  NoticePanel = NamedLabel({}, "NoticePanel", StatusBar1);
   NoticePanel->setFixedWidth(200);
   CreditPanel = NamedLabel(QString("v") + kVersion, "CreditPanel", StatusBar1);
   CreditPanel->setFixedWidth(50);
@@ -155,7 +152,7 @@ void TForm1::BuildWindow() {
   // Permanent: a report in the status bar leaves it in view.
   SizePanel = NamedLabel("", "SizePanel", StatusBar1);
   StatusBar1->addPermanentWidget(SizePanel);
-  FailedFilesButton = new QPushButton(batchtext::kFailedFiles, StatusBar1);
+  FailedFilesButton = new QPushButton(StatusBar1);
   FailedFilesButton->setObjectName("FailedFilesButton");
   FailedFilesButton->setFlat(true);
   FailedFilesButton->setVisible(false);
@@ -174,8 +171,10 @@ void TForm1::BuildWindow() {
   BuildMainMenu1();
   BuildPages();
   BuildOptionsMenu();
+  BuildToolsMenu();
   ConnectBrowser();
   UpdateUndoItem();
+  ApplyWindowTexts();
 }
 
 }  // namespace velto

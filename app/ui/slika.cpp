@@ -1,6 +1,7 @@
 #include "app/ui/slika.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
@@ -74,5 +75,11 @@ void TSlikca::ShowFramed(QSize outer, QPoint centre) {
 }
 
 void TSlikca::Image1Click() { close(); }
+
+void TSlikca::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape) return QWidget::keyPressEvent(event);
+  event->accept();
+  Image1Click();
+}
 
 }  // namespace velto

@@ -38,6 +38,8 @@ class TSlikca : public QWidget {
 
  protected:
   void hideEvent(QHideEvent* event) override;
+  // Esc closes the viewer as a click does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowImage(const QImage& image);

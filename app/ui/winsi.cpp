@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
 #include "platform/core/Exceptions.h"
 #include "platform/trash/Trash.h"
@@ -20,7 +21,7 @@ void MoveToRecycleBin(const QString& path) {
   } catch (const Exception& failure) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, QString::fromStdString(failure.Message()),
                     QMessageBox::NoButton, QApplication::activeWindow());
-    box.addButton("确定", QMessageBox::AcceptRole);
+    box.addButton(Text(text::kOk), QMessageBox::AcceptRole);
     box.exec();
   }
 }

@@ -1,46 +1,76 @@
 #pragma once
-// The platform's own texts, word for word as the program shows them.
+// The platform's own texts, word for word as the program shows them in Chinese,
+// and the way every layer's texts follow the interface language.
+
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// A text of the program: its slot in the interface-language tables and its
+// Chinese text, which is language 2's and what the text says until another
+// language is loaded. It converts to its text in the interface language
+// wherever a text is taken, so a message is used as the text itself.
+struct Message {
+  int slot;
+  const char *chinese;
+
+  const char *Text() const;
+  operator const char *() const { return Text(); }
+  operator std::string() const { return Text(); }
+  // Compared as its text, as the text itself would be (either way round).
+  friend bool operator==(const Message& message, std::string_view text) { return text == message.Text(); }
+};
+
+// Where messages find their texts in the interface language: the text of a slot
+// in the loaded language, or null when that language has none (the message then
+// says its Chinese text). The language tables install it; the layers below them
+// do not know the tables.
+using MessageTextSource = const char *(*)(int slot);
+void SetMessageTextSource(MessageTextSource source);
+
+}  // namespace velto
 
 namespace velto::msg {
 
-inline constexpr const char* kFOpenError = "无法打开文件 %s";
-inline constexpr const char* kFCreateError = "无法创建文件 %s";
-inline constexpr const char* kReadError = "流读取错误";
-inline constexpr const char* kWriteError = "流写入错误";
-inline constexpr const char* kScanLineRange = "扫描行索引越界";
-inline constexpr const char* kInvalidBitmap = "位图图像无效";
-inline constexpr const char* kUnknownExtension = "未知图像文件扩展名 (.%s)";
-inline constexpr const char* kJpegError = "JPEG 错误 #%d";
-// libpng's own text of what is wrong with a file, or of what failed while writing one.
-inline constexpr const char* kPngError = "PNG 错误：%s";
-inline constexpr const char* kPngTruncated = "PNG 文件不完整";
-inline constexpr const char* kNotPng = "不是 PNG 文件";
-// What is wrong with a WebP file by libwebp's status, or of what failed while writing one.
-inline constexpr const char* kWebpNotWebp = "不是 WebP 文件";
-inline constexpr const char* kWebpTruncated = "WebP 文件不完整";
-inline constexpr const char* kWebpCorrupt = "WebP 错误：数据已损坏";
-inline constexpr const char* kWebpUnsupported = "WebP 错误：不支持的功能";
-inline constexpr const char* kWebpEncodeFailed = "WebP 错误：无法编码 (#%d)";
-inline constexpr const char* kWebpFramesDiffer = "WebP 错误：动画各帧大小不一";
-inline constexpr const char* kWebpAnimationTooLarge = "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素";
-inline constexpr const char* kInvalidInteger = "'%s' 并非有效的整数值";
-inline constexpr const char* kAssignError = "无法将 %s 赋值给 %s";
-inline constexpr const char* kOutOfMemory = "内存不足，无法分配 %d 字节";
-inline constexpr const char* kRegInvalidDataType = "'%s'的数据类型无效";
-inline constexpr const char* kRegSetDataFailed = "为 '%s' 设置数据失败";
-inline constexpr const char* kOutOfResources = "系统资源不足";
+inline constexpr Message kFOpenError{601, "无法打开文件 %s"};
+inline constexpr Message kFCreateError{602, "无法创建文件 %s"};
+inline constexpr Message kReadError{603, "流读取错误"};
+inline constexpr Message kWriteError{604, "流写入错误"};
+inline constexpr Message kScanLineRange{605, "扫描行索引越界"};
+inline constexpr Message kInvalidBitmap{606, "位图图像无效"};
+inline constexpr Message kUnknownExtension{607, "未知图像文件扩展名 (.%s)"};
+inline constexpr Message kJpegError{608, "JPEG 错误 #%d"};
+inline constexpr Message kInvalidInteger{609, "'%s' 并非有效的整数值"};
+inline constexpr Message kAssignError{610, "无法将 %s 赋值给 %s"};
+inline constexpr Message kOutOfMemory{611, "内存不足，无法分配 %d 字节"};
+inline constexpr Message kRegInvalidDataType{612, "'%s'的数据类型无效"};
+inline constexpr Message kRegSetDataFailed{613, "为 '%s' 设置数据失败"};
+inline constexpr Message kOutOfResources{614, "系统资源不足"};
 // The desktop's own answer when a file cannot go to the wastebasket.
-inline constexpr const char* kTrashError = "无法将 %s 移到回收站";
-// A file that cannot come back from the wastebasket to where it was.
-inline constexpr const char* kTrashRestoreError = "无法从回收站恢复 %s";
+inline constexpr Message kTrashError{615, "无法将 %s 移到回收站"};
+// The desktop's own answer when a file cannot come back from the wastebasket to where it was.
+inline constexpr Message kTrashRestoreError{616, "无法从回收站恢复 %s"};
+// libpng's own text of what is wrong with a file, or of what failed while writing one.
+inline constexpr Message kPngError{670, "PNG 错误：%s"};
+inline constexpr Message kPngTruncated{671, "PNG 文件不完整"};
+inline constexpr Message kNotPng{672, "不是 PNG 文件"};
+// What is wrong with a WebP file by libwebp's status, or of what failed while writing one.
+inline constexpr Message kWebpNotWebp{673, "不是 WebP 文件"};
+inline constexpr Message kWebpTruncated{674, "WebP 文件不完整"};
+inline constexpr Message kWebpCorrupt{675, "WebP 错误：数据已损坏"};
+inline constexpr Message kWebpUnsupported{676, "WebP 错误：不支持的功能"};
+inline constexpr Message kWebpEncodeFailed{677, "WebP 错误：无法编码 (#%d)"};
+inline constexpr Message kWebpFramesDiffer{678, "WebP 错误：动画各帧大小不一"};
+inline constexpr Message kWebpAnimationTooLarge{679, "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素"};
 // libtiff's own text of what is wrong with a file, or of what failed while writing one.
-inline constexpr const char* kTiffError = "TIFF 错误：%s";
-inline constexpr const char* kNotTiff = "不是 TIFF 文件";
-inline constexpr const char* kTiffUnsupported = "TIFF 错误：不支持的像素格式";
+inline constexpr Message kTiffError{690, "TIFF 错误：%s"};
+inline constexpr Message kNotTiff{691, "不是 TIFF 文件"};
+inline constexpr Message kTiffUnsupported{692, "TIFF 错误：不支持的像素格式"};
 // What is wrong with a JPEG XL file by libjxl's status, or of what failed while writing one.
-inline constexpr const char* kNotJxl = "不是 JPEG XL 文件";
-inline constexpr const char* kJxlTruncated = "JPEG XL 文件不完整";
-inline constexpr const char* kJxlCorrupt = "JPEG XL 错误：数据已损坏";
-inline constexpr const char* kJxlEncodeFailed = "JPEG XL 错误：无法编码";
+inline constexpr Message kNotJxl{693, "不是 JPEG XL 文件"};
+inline constexpr Message kJxlTruncated{694, "JPEG XL 文件不完整"};
+inline constexpr Message kJxlCorrupt{695, "JPEG XL 错误：数据已损坏"};
+inline constexpr Message kJxlEncodeFailed{696, "JPEG XL 错误：无法编码"};
 
 }  // namespace velto::msg

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/reg.h"
 #include "support/SettingsSandbox.h"
 #include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
@@ -58,6 +59,34 @@ TEST_F(Cli, ResizesIntoTheSubfolderOfEachFilesFolder) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(JpegSize("photos/resized/a b.jpg"), (Size2{50, 24}));
   EXPECT_EQ(JpegSize("resized/c.JPG"), (Size2{24, 50}));
+}
+
+// The messages speak the language the window would: the stored choice, else the environment's.
+TEST_F(Cli, MessagesInTheInterfaceLanguage) {
+  struct Case {
+    const char* lang;    // LANG, with LANGUAGE, LC_ALL and LC_MESSAGES unset
+    const char* stored;  // "jezik", or null for none
+    const char* said;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "velto-resize: 找不到 gone.jpg\n"},
+      {"C.UTF-8", nullptr, "velto-resize: 找不到 gone.jpg\n"},
+      {"zh_CN.UTF-8", nullptr, "velto-resize: 找不到 gone.jpg\n"},
+      {"en_US.UTF-8", nullptr, "velto-resize: Cannot find gone.jpg\n"},
+      {"en_US.UTF-8", "2", "velto-resize: 找不到 gone.jpg\n"},
+      {nullptr, "44", "velto-resize: Cannot find gone.jpg\n"},
+  };
+  testing::SettingsSandbox environment;  // HOME and the store of its own, the variables restored
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) environment.Set(variable, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang ? c.lang : "unset") + ", stored " + (c.stored ? c.stored : "nothing"));
+    environment.Set("LANG", c.lang);
+    std::filesystem::remove(environment.StoreFile());
+    if (c.stored) WriteRegInteger(SettingsKey, "jezik", std::stoi(c.stored));
+    const testing::ToolResult run = VeltoResize(folder.Path(), "gone.jpg");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.said);
+  }
 }
 
 // Without a terminal to ask on, the answer is Cancel, said on stderr with exit status 1 so that a

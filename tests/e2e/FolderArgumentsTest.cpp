@@ -130,7 +130,7 @@ TEST_F(FolderArguments, NamesFoldersTreesAndSmallPictures) {
       // Names that give nothing: each reported, the others still done, the
       // status 1.
       {"-s 50 missing.jpg top/sub", 1, {"top/sub/resized/d.jpg"}, {"top/sub/resized/e.jpg"}, {"找不到 missing.jpg"}},
-      {"-s 50 top/empty", 1, {}, {"top/empty/resized"}, {"top/empty 中没有 JPEG、GIF 或 BMP 图片"}},
+      {"-s 50 top/empty", 1, {}, {"top/empty/resized"}, {"top/empty 中没有可以调整的图片"}},
       {"-s 50 /dev/null", 1, {}, {"resized"}, {"/dev/null 既不是文件也不是文件夹"}},
   };
   for (const auto& c : cases) {

@@ -135,7 +135,7 @@ class HostileCli : public ::testing::Test {
 // stands for the pictures in it, and one without pictures is reported as such.
 std::string CliLine(const HostileFile& file, const std::string& expected) {
   if (file.kind == testing::HostileKind::Folder)
-    return "velto-resize: " + file.name + " 中没有 JPEG、GIF 或 BMP 图片\n";
+    return "velto-resize: " + file.name + " 中没有可以调整的图片\n";
   return file.name + ": " + expected + "\n";
 }
 

@@ -37,6 +37,13 @@ class BrowserTest : public QObject {
     for (const QAction* item : {form.M151, form.M152, form.M153, form.M154, form.M155}) captions << Caption(item);
     return captions;
   }
+  // What the recent-folders menu shows.
+  static QStringList ShownRecent(const TForm1& form) {
+    QStringList captions;
+    for (const QAction* item : {form.M151, form.M152, form.M153, form.M154, form.M155})
+      if (item->isVisible()) captions << Caption(item);
+    return captions;
+  }
   // A folder with files a.jpg .. d.jpg, shown in the browser.
   QString FourFiles(TForm1& form) {
     const QString folder = sandbox_->Folder("four");
@@ -58,7 +65,7 @@ class BrowserTest : public QObject {
   void fileListShowsImagesOnly() {
     const QString folder = sandbox_->Folder("mixed");
     for (const char* name :
-         {"c.bmp", "a.JPG", "Z.Gif", "b.gif", "y.jpg", "d.png", "h.WebP", ".e.jpg", "f.jpeg", "i.tiff", "notes.txt"})
+         {"c.bmp", "a.JPG", "Z.Gif", "b.gif", "y.jpg", "d.png", "h.WebP", ".e.jpg", "f.jpeg", "i.tiff", "j.tga", "notes.txt"})
       WriteBytes(folder + "/" + name, "x");
     QVERIFY(QDir(folder).mkdir("g.jpg"));
     QVERIFY(QFile::link(folder + "/missing.jpg", folder + "/broken.jpg"));
@@ -66,7 +73,7 @@ class BrowserTest : public QObject {
     TForm1 form;
     QVERIFY(Start(form));
     form.DirectoryListBox10->SetDirectory(folder);
-    QCOMPARE(Items(*form.FileListBox10), (QStringList{"a.JPG", "b.gif", "c.bmp", "d.png", "h.WebP", "y.jpg", "Z.Gif"}));
+    QCOMPARE(Items(*form.FileListBox10), (QStringList{"a.JPG", "b.gif", "c.bmp", "d.png", "h.WebP", "i.tiff", "y.jpg", "Z.Gif"}));
     QCOMPARE(QDir::currentPath(), folder);
     QCOMPARE(form.DirectoryListBox10->Directory(), folder);
     // The folder list: the path from the root, then the subfolder.
@@ -87,11 +94,13 @@ class BrowserTest : public QObject {
     const QString home = sandbox_->HomeText();
     TForm1 form;
     QVERIFY(Start(form));
+    QCOMPARE(ShownRecent(form), QStringList{home});  // a fresh start: the home folder, once
     for (const QString& folder : {photos, scans, photos}) {
       form.DirectoryListBox10->SetDirectory(folder);
       form.Button14Click();  // nothing selected: still records the folder
     }
     QCOMPARE(RecentCaptions(form), (QStringList{scans, photos, home, home, home}));
+    QCOMPARE(ShownRecent(form), (QStringList{scans, photos, home}));
     QCOMPARE(ReadRegString(SettingsKey, "Recent1", ""), scans.toStdString());
     QCOMPARE(ReadRegString(SettingsKey, "Recent2", ""), photos.toStdString());
     QCOMPARE(ReadRegString(SettingsKey, "Recent5", ""), home.toStdString());
@@ -235,6 +244,31 @@ class BrowserTest : public QObject {
     Select(*form.FileListBox10, {2}, 2);
     QTest::keyClick(form.FileListBox10, Qt::Key_A, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(SelectedRows(*form.FileListBox10), all ? (QList<int>{0, 1, 2, 3}) : QList<int>{2});
+  }
+
+  // Ctrl+A selects all whichever key goes up first.
+  void ctrlAInEitherReleaseOrder_data() {
+    QTest::addColumn<bool>("ctrlFirst");
+    QTest::newRow("A released first") << false;
+    QTest::newRow("Ctrl released first") << true;
+  }
+  void ctrlAInEitherReleaseOrder() {
+    QFETCH(bool, ctrlFirst);
+    TForm1 form;
+    QVERIFY(Start(form));
+    FourFiles(form);
+    Select(*form.FileListBox10, {2}, 2);
+    QWidget* list = form.FileListBox10;
+    QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(list, Qt::Key_A, Qt::ControlModifier);
+    if (ctrlFirst) {
+      QTest::keyRelease(list, Qt::Key_Control);
+      QTest::keyRelease(list, Qt::Key_A);
+    } else {
+      QTest::keyRelease(list, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyRelease(list, Qt::Key_Control);
+    }
+    QCOMPARE(SelectedRows(*form.FileListBox10), (QList<int>{0, 1, 2, 3}));
   }
 
   void popupRefreshes() {

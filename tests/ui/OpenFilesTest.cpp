@@ -17,6 +17,7 @@
 #include "app/ui/DirectoryListBox.h"
 #include "app/ui/FileListBox.h"
 #include "app/ui/MenuCaptions.h"
+#include "app/ui/preview.h"
 
 using namespace velto;
 using namespace velto::testing;
@@ -156,6 +157,18 @@ class OpenFilesTest : public QObject {
   }
 
   // Opening a folder by name is browsing: it is not recorded among the recent folders.
+  // The preview shows the focused file of the names from the start, as after a click.
+  void focusedFileIsPreviewed() {
+    WriteImage(root_ + "/photos/real.jpg", 64, 48);
+    TForm1 form;
+    form.OpenAtStart = Paths({"photos/real.jpg", "photos/a.jpg"});
+    QVERIFY(Start(form));
+    QCOMPARE(form.FileListBox10->FileName(), root_ + "/photos/a.jpg");  // first in list order
+    QTRY_VERIFY(form.PreviewForm->Unreadable());                        // a.jpg holds two bytes, no picture
+    form.OpenNamedFiles(Paths({"photos/real.jpg"}));
+    QTRY_COMPARE(form.PreviewForm->PictureSize(), QSize(64, 48));
+  }
+
   void openingRecordsNoRecentFolder() {
     TForm1 form;
     form.OpenAtStart = Paths({"photos/a.jpg"});

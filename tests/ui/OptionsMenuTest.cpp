@@ -81,12 +81,17 @@ class OptionsMenuTest : public QObject {
     QVERIFY(Start(form));
     QStringList menus;
     for (const QAction* menu : form.MainMenu2->actions()) menus << menu->text();
-    QCOMPARE(menus, (QStringList{"文件", "选项", "帮助"}));
-    // Five switches, then where outputs go: three choices, one checked.
+    QCOMPARE(menus, (QStringList{"文件", "选项", "工具", "帮助"}));
+    // Five switches and where outputs go (three choices, one checked); the language submenu
+    // follows them below a separator.
+    const QList<QAction*> actions = form.Options1->actions();
+    QCOMPARE(actions.size(), 8);
+    QVERIFY(actions[6]->isSeparator());
+    QCOMPARE(actions[7]->menu(), form.Language1);
     for (QMenu* menu : {form.Options1, form.OutputPlace1}) {
       QStringList items;
       QList<bool> checked;
-      for (const QAction* item : menu->actions()) {
+      for (const QAction* item : menu == form.Options1 ? actions.mid(0, 6) : menu->actions()) {
         items << Caption(item);
         QVERIFY(item->isCheckable() || item->menu() == form.OutputPlace1);
         checked << item->isChecked();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,13 +29,15 @@ class PreviewTest : public QObject {
   std::unique_ptr<TForm1> form_;
   QString folder_;
 
-  // Clicks the item as the user does, which selects it, focuses it and loads the preview.
+  // Clicks the item as the user does, which selects it, focuses it and loads the preview, and
+  // waits for the preview's decode.
   void ClickItem(const QString& name) {
     TFileListBox& list = *form_->FileListBox10;
     const QList<QListWidgetItem*> found = list.findItems(name, Qt::MatchExactly);
     QVERIFY(found.size() == 1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found[0]).center());
     QVERIFY(found[0]->isSelected());
+    QTRY_VERIFY(!form_->PreviewForm->Decoding());
   }
   void DoubleClickItem(const QString& name) {
     TFileListBox& list = *form_->FileListBox10;
@@ -138,26 +141,65 @@ class PreviewTest : public QObject {
              qPrintable(QString::number(MeanDifference(preview.Picture(), shrunk))));
   }
 
-  // Files that do not load, and a click that leaves the focused item unselected, keep the
-  // picture and only apply the divisor again.
-  void failedLoadsKeepThePicture() {
+  // A file that does not load says so in the preview, which keeps its size, and the next one
+  // that loads is shown again; a click that leaves the focused item unselected keeps the picture
+  // and only applies the divisor again.
+  void failedLoadsSaySo() {
     ClickItem("photo.jpg");
     QTest::mouseClick(form_->PreviewForm->Image1, Qt::LeftButton);
     form_->PreviewDivisor = 2.0L;
     for (const char* name : {"broken.jpg", "broken.gif"}) {
       ClickItem(name);
-      QCOMPARE(form_->PreviewForm->PictureSize(), QSize(400, 300));
+      QVERIFY(form_->PreviewForm->Unreadable());
+      QVERIFY(form_->PreviewForm->Image1->pixmap().isNull());
+      QCOMPARE(form_->PreviewForm->Image1->text(), QString("无法读取此图片"));
       QCOMPARE(PreviewShown(), QSize(200, 150));
-      // Loaded for divisor 6 at a quarter (100 x 75): decoded again to hold the larger preview.
-      QCOMPARE(form_->PreviewForm->Picture().size(), QSize(200, 150));
-      QCOMPARE(form_->PreviewForm->Image1->pixmap().size(), QSize(200, 150));
     }
+    ClickItem("wide.jpg");
+    QVERIFY(!form_->PreviewForm->Unreadable());
+    QCOMPARE(form_->PreviewForm->Image1->pixmap().size(), QSize(100, 50));
+    QCOMPARE(PreviewShown(), QSize(100, 50));
     form_->PreviewDivisor = 4.0L;
     TFileListBox& list = *form_->FileListBox10;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
                       list.visualItemRect(list.currentItem()).center());  // toggles it off
     QVERIFY(form_->FileListBox10->FileName().isEmpty());
+    QCOMPARE(PreviewShown(), QSize(50, 25));
+  }
+
+  // The decode runs beside the window: the click returns before the picture is there, and the
+  // window takes it when it comes. Of requests made while one decodes, only the newest is shown.
+  void previewDecodesOffTheInterfaceThread() {
+    ClickItem("photo.jpg");
+    form_->FileListBox10->setCurrentRow(
+        form_->FileListBox10->row(form_->FileListBox10->findItems("huge.bmp", Qt::MatchExactly).at(0)));
+    form_->FileListBox10Click();
+    QVERIFY(form_->PreviewForm->Decoding());
+    QCOMPARE(form_->PreviewForm->PictureSize(), QSize(400, 300));
+    QTRY_COMPARE(form_->PreviewForm->PictureSize(), QSize(3000, 2000));
+    QCOMPARE(PreviewShown(), QSize(750, 500));
+
+    // Every size the window takes from here on.
+    QList<QSize> sizes;
+    struct SizeSpy : QObject {
+      QList<QSize>& sizes;
+      explicit SizeSpy(QList<QSize>& s) : sizes(s) {}
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) sizes << static_cast<QResizeEvent*>(event)->size();
+        return false;
+      }
+    } spy(sizes);
+    form_->PreviewForm->installEventFilter(&spy);
+    for (const char* name : {"wide.jpg", "huge.bmp", "photo.jpg"}) {
+      form_->FileListBox10->setCurrentRow(
+          form_->FileListBox10->row(form_->FileListBox10->findItems(name, Qt::MatchExactly).at(0)));
+      form_->FileListBox10Click();
+    }
+    QTRY_VERIFY(!form_->PreviewForm->Decoding());
+    form_->PreviewForm->removeEventFilter(&spy);
+    QCOMPARE(form_->PreviewForm->PictureSize(), QSize(400, 300));
     QCOMPARE(PreviewShown(), QSize(100, 75));
+    QVERIFY2(!sizes.contains(QSize(50, 25)), "the stale wide.jpg was shown");
   }
 
   void previewSize_data() {
@@ -168,8 +210,12 @@ class PreviewTest : public QObject {
     QTest::newRow("2.5 and 3.5") << QSize(5, 7) << 2.0 << QSize(2, 4);
     QTest::newRow("no picture") << QSize(0, 0) << 4.0 << QSize(1, 1);
     QTest::newRow("huge divisor") << QSize(400, 300) << 1e9 << QSize(1, 1);
-    QTest::newRow("tiny divisor") << QSize(400, 300) << 1e-9 << QSize(1024, 700);
-    QTest::newRow("zero divisor") << QSize(400, 300) << 0.0 << QSize(1024, 700);
+    // Beyond the screen: the picture's proportions within it.
+    QTest::newRow("tiny divisor") << QSize(400, 300) << 1e-9 << QSize(933, 700);
+    QTest::newRow("zero divisor") << QSize(400, 300) << 0.0 << QSize(933, 700);
+    QTest::newRow("tall portrait") << QSize(2448, 4352) << 4.0 << QSize(394, 700);
+    QTest::newRow("wide panorama") << QSize(12000, 1000) << 2.0 << QSize(1024, 85);
+    QTest::newRow("one pixel high, very wide") << QSize(100000, 1) << 1.0 << QSize(1024, 1);
   }
   void previewSize() {
     QFETCH(QSize, picture);
@@ -220,6 +266,11 @@ class PreviewTest : public QObject {
     QVERIFY((viewer.frameGeometry().center() - desktop.center()).manhattanLength() <= 2);
     QCOMPARE(viewer.ScrollBox->horizontalScrollBar()->maximum(), 0);
     QTest::mouseClick(viewer.Image1, Qt::LeftButton);
+    QVERIFY(!viewer.isVisible());
+    // Esc closes it too, wherever in the viewer the key goes.
+    DoubleClickItem("wide.jpg");
+    QVERIFY(viewer.isVisible());
+    QTest::keyClick(viewer.ScrollBox, Qt::Key_Escape);
     QVERIFY(!viewer.isVisible());
   }
 

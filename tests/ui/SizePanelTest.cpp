@@ -3,6 +3,7 @@
 // picture's header alone.
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -60,8 +61,10 @@ class SizePanelTest : public QObject {
                                      << "28" << false << false << "24 × 56 → 12 × 28";
     QTest::newRow("no valid size") << "big.jpg"
                                    << "abc" << false << true << "4000 × 3000";
+    QTest::newRow("past the pixel ceiling") << "small.gif"
+                                            << "99999" << false << true << "300 × 200 → 99999 × 66666 (太大)";
     QTest::newRow("unreadable header") << "broken.jpg"
-                                       << "640" << false << true << "";
+                                       << "640" << false << true << "无法读取此图片";
   }
   void showsTheSizeBeforeAndAfter() {
     QFETCH(QString, file);
@@ -82,6 +85,41 @@ class SizePanelTest : public QObject {
     Show(form, folder, size);
     Focus(form, file);
     QCOMPARE(form.SizePanel->text(), shown);
+  }
+
+  // A size whose output would pass the pixel ceiling is refused before any file is touched, in
+  // the main resize and in a tab's; a size the pictures can take is not.
+  void sizePastTheCeilingIsRefused_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("99999 on 300 x 200") << "99999" << true;
+    QTest::newRow("1000 on 300 x 200") << "1000" << false;
+  }
+  void sizePastTheCeilingIsRefused() {
+    QFETCH(QString, size);
+    QFETCH(bool, refused);
+    const QString folder = sandbox_->Folder("photos");
+    WriteImage(folder + "/a.jpg", 30, 20);
+    WriteImage(folder + "/small.gif", 300, 200);
+    TForm1 form;
+    QVERIFY(Start(form));
+    Show(form, folder, size);
+    form.FileListBox10->selectAll();
+    {
+      BoxAnswerer answerer("确定");
+      form.Button14Click();
+      QCOMPARE(answerer.seen.size(), size_t(refused ? 1 : 0));
+      if (refused)
+        QCOMPARE(answerer.seen[0].text, QString("像素数量 99999 太大：a.jpg 的输出会超过一张图片可有的像素"));
+      QCOMPARE(QFileInfo::exists(folder + "/resized"), !refused);
+    }
+    if (!refused) return;
+    form.Edit1->setText(size);
+    BoxAnswerer answerer("确定");
+    form.Button1Click();  // the GIF tab takes every file as GIF: a.jpg fails to read, small.gif is too large
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QVERIFY(answerer.seen[0].text.contains("太大"));
+    QVERIFY(!QFileInfo::exists(folder + "/resized"));
   }
 
   // Every change the panel depends on shows at once.

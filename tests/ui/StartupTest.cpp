@@ -110,6 +110,25 @@ class StartupTest : public QObject {
     QVERIFY(form.Button14->font().bold());
   }
 
+  // The window's size and place and the grade slider survive a restart.
+  void lookRestored() {
+    QRect place;
+    {
+      TForm1 form;
+      QVERIFY(Start(form));
+      form.resize(720, 540);
+      form.move(130, 90);
+      place = form.geometry();
+      form.TrackBar4->setValue(0);
+      form.close();
+    }
+    TForm1 form;
+    QCOMPARE(form.geometry(), place);
+    QCOMPARE(form.TrackBar4->value(), 0);
+    QVERIFY(Start(form));
+    QCOMPARE(form.size(), QSize(720, 540));
+  }
+
   // The size box survives a restart; the language chosen before it does not.
   void sizeRestoredLanguageNot() {
     {
