@@ -59,8 +59,8 @@ struct PictureWriteOptions {
   PixelKind kind = PixelKind::Rgb;  // what to store: grey or colour, with alpha or without
   int quality = 89;                 // 1..100, for lossy coding
   bool lossless = false;            // code without loss, where the format has the choice
-  int compression = 0;              // the source's PictureInfo::compression; 0 leaves the choice to the writer
   PictureMetadata metadata;
+  int compression = 0;  // the source's PictureInfo::compression; 0 leaves the choice to the writer
 };
 
 // A writer takes pixels of format Bgr24, or Bgra32 with straight alpha, and writes the whole file
