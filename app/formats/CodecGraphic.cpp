@@ -4,32 +4,20 @@
 
 #include "app/formats/PictureCodec.h"
 #include "app/formats/PictureFormats.h"
+#include "app/workers/koda.h"
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/PixelConvert.h"
+#include "platform/jpeg/Orientation.h"
 
 namespace velto {
 
-namespace {
-
-// Straight alpha over white, rounded: what a viewer shows of a transparent pixel.
-Dib OverWhite(const Dib& rgba) {
-  Dib rgb;
-  rgb.Allocate(rgba.width, rgba.height, DibFormat::Bgr24);
-  for (int y = 0; y < rgba.height; ++y) {
-    const uint8_t* from = rgba.Row(y);
-    uint8_t* to = rgb.Row(y);
-    for (int x = 0; x < rgba.width; ++x, from += 4, to += 3) {
-      const int alpha = from[3];
-      for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * alpha + 255 * (255 - alpha) + 127) / 255);
-    }
-  }
-  return rgb;
-}
-
-}  // namespace
-
+// Upright by its EXIF orientation when photos are turned, as a JPEG is shown.
 void TCodecBitmap::LoadFromFile(const std::string& fileName) {
-  Dib picture = ReadWholePicture(*codec_.open(fileName));
-  LoadFromDib(picture.format == DibFormat::Bgra32 ? OverWhite(picture) : std::move(picture));
+  const std::unique_ptr<PictureReader> reader = codec_.open(fileName);
+  Dib picture = ReadWholePicture(*reader);
+  if (picture.format == DibFormat::Bgra32) picture = OverWhite(picture);
+  const int orientation = koda::HonoursPhotoMetadata() ? reader->Info().orientation : 1;
+  LoadFromDib(orientation == 1 ? std::move(picture) : UprightDib(picture, orientation));
 }
 
 void RegisterCodecPictures() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/formats/PictureCodec.h"
+#include "app/workers/BmpRows.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 #include "platform/jxl/JxlCodec.h"
@@ -36,7 +37,8 @@ PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> e
   auto resize = [&codec](const std::string& path, const WorkerSettings& settings, Grade grade) {
     ResizeWithCodec(codec, path, settings, grade);
   };
-  return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, &codec};
+  auto openRows = [&codec](const std::string& path) -> std::unique_ptr<RowSource> { return codec.open(path); };
+  return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows, &codec};
 }
 
 template <class Reader>
@@ -52,7 +54,8 @@ const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl};
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
       {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality)},
-      {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality)},
+      {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality),
+       [](const std::string& path) -> std::unique_ptr<RowSource> { return std::make_unique<BmpRows>(path); }},
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),

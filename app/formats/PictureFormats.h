@@ -5,6 +5,7 @@
 // adding a format is a row here and a codec folder under platform/.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "app/formats/PictureHeader.h"
 #include "app/workers/koda.h"
+#include "platform/graphics/RowSource.h"
 
 namespace velto {
 
@@ -28,6 +30,10 @@ struct PictureFormat {
   // Nothing when the file cannot be opened or its header is not the format's.
   std::function<std::optional<PictureHeader>(const std::string& path)> readHeader;
   std::function<void(const std::string& name, const WorkerSettings& settings, Grade grade)> resize;
+  // The file's rows one strip at a time, for a format whose reader hands them out so (BMP and the
+  // codec formats): a preview picks the rows it shows and passes over the rest. Empty for JPEG,
+  // which the preview decodes at a DCT reduction instead, and GIF, whose frames come whole.
+  std::function<std::unique_ptr<RowSource>(const std::string& path)> openRows;
   // The formats the rotate command turns through their codec; nothing for the ones it turns its
   // own way (JPEG, GIF, BMP).
   const PictureCodec* codec = nullptr;

@@ -2,11 +2,17 @@
 
 #include <QFile>
 
+#include "app/formats/PictureFormats.h"
+#include "app/workers/koda.h"
 #include "gif/GIFImage.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/PictureCodec.h"
+#include "platform/graphics/PixelConvert.h"
+#include "platform/graphics/StretchBlt.h"
 #include "platform/jpeg/JPEGImage.h"
+#include "platform/jpeg/Orientation.h"
 
 namespace velto {
 
@@ -29,6 +35,46 @@ QImage RenderCovering(TGraphic& graphic, QSize shownPixels) {
   return RenderGraphic(graphic);
 }
 
+QImage ImageOf(const Dib& dib) {
+  const QImage view(dib.pixels.data(), dib.width, dib.height, static_cast<qsizetype>(dib.RowBytes()),
+                    QImage::Format_BGR888);
+  return view.copy();  // the raster's memory goes with it
+}
+
+// A file's rows with the EXIF orientation that turns them upright (when photos are turned).
+struct UprightRows {
+  std::unique_ptr<RowSource> rows;
+  int orientation = 1;
+
+  QSize Size() const {
+    const QSize stored(rows->Width(), rows->Height());
+    return OrientationSwapsSides(orientation) ? stored.transposed() : stored;
+  }
+};
+
+UprightRows OpenRows(const std::string& path, const PictureFormat& format) {
+  UprightRows file{format.openRows(path)};
+  if (auto* reader = dynamic_cast<PictureReader*>(file.rows.get()); reader && koda::HonoursPhotoMetadata())
+    file.orientation = reader->Info().orientation;
+  return file;
+}
+
+// The rows at the size shown, upright: only the rows under the shown pixels' centres are read,
+// the others passed over, and a decoder that scales by itself (WebP) is asked to. A large BMP or
+// PNG costs about what the preview shows instead of a whole picture. Transparent pixels are shown
+// over white.
+QImage PickRows(UprightRows file, QSize shownPixels) {
+  QSize stored = shownPixels.boundedTo(file.Size()).expandedTo(QSize(1, 1));
+  if (OrientationSwapsSides(file.orientation)) stored.transpose();
+  if (auto* reader = dynamic_cast<PictureReader*>(file.rows.get()))
+    reader->DecodeScaledTo(stored.width(), stored.height());
+  Dib picked;
+  picked.Allocate(stored.width(), stored.height(), FormatOfRows(*file.rows));
+  StretchNearest(*file.rows, picked);
+  if (picked.format == DibFormat::Bgra32) picked = OverWhite(picked);
+  return ImageOf(file.orientation == 1 ? picked : UprightDib(picked, file.orientation));
+}
+
 }  // namespace
 
 QImage RenderGraphic(TGraphic& graphic) {
@@ -39,34 +85,43 @@ QImage RenderGraphic(TGraphic& graphic) {
   bitmap.Canvas().Draw(0, 0, graphic);
   if (bitmap.PixelFormat() != pf24bit) bitmap.SetPixelFormat(pf24bit);
 
-  const Dib& dib = bitmap.Image();
-  const QImage view(dib.pixels.data(), dib.width, dib.height, static_cast<qsizetype>(dib.RowBytes()),
-                    QImage::Format_BGR888);
-  return view.copy();  // the bitmap's memory goes with it
+  return ImageOf(bitmap.Image());
 }
 
 TShrunkPicture::TShrunkPicture() = default;
 TShrunkPicture::~TShrunkPicture() = default;
 
 void TShrunkPicture::Load(const QString& fileName, const std::function<QSize(QSize)>& shownPixels) {
-  std::unique_ptr<TPicture> picture = LoadPicture(fileName);
+  const std::string path = QFile::encodeName(fileName).toStdString();
+  if (const PictureFormat* format = FormatOfFile(path); format && format->openRows) {
+    UprightRows file = OpenRows(path, *format);
+    const QSize size = file.Size();
+    Show(size, PickRows(std::move(file), shownPixels(size)),
+         [path, format](QSize shown) { return PickRows(OpenRows(path, *format), shown); });
+    return;
+  }
+  std::shared_ptr<TPicture> picture = LoadPicture(fileName);
   TGraphic* graphic = picture->Graphic();
   // A JPEG's size is read from its header, before anything is decoded.
   const QSize size = graphic ? QSize(graphic->Width(), graphic->Height()) : QSize(0, 0);
-  const QImage image = graphic ? RenderCovering(*graphic, shownPixels(size)) : QImage();
-  reduced_ = image.size() != size ? std::move(picture) : nullptr;
+  Show(size, graphic ? RenderCovering(*graphic, shownPixels(size)) : QImage(),
+       [picture](QSize shown) { return RenderCovering(*picture->Graphic(), shown); });
+}
+
+void TShrunkPicture::Show(QSize size, const QImage& image, std::function<QImage(QSize)> rerender) {
+  rerender_ = image.size() != size ? std::move(rerender) : nullptr;
   size_ = size;
   image_ = image;
 }
 
 bool TShrunkPicture::Cover(QSize shownPixels) {
-  if (!reduced_ || (image_.width() >= shownPixels.width() && image_.height() >= shownPixels.height())) return false;
+  if (!rerender_ || (image_.width() >= shownPixels.width() && image_.height() >= shownPixels.height())) return false;
   try {
-    image_ = RenderCovering(*reduced_->Graphic(), shownPixels);
+    image_ = rerender_(shownPixels);
   } catch (const std::exception&) {
     return false;  // the smaller image still shows the picture
   }
-  if (image_.size() == size_) reduced_.reset();
+  if (image_.size() == size_) rerender_ = nullptr;
   return true;
 }
 

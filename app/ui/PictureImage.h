@@ -21,8 +21,9 @@ QImage RenderGraphic(TGraphic& graphic);
 
 // A picture for a view that shows it shrunk: a JPEG is decoded at the largest DCT reduction that
 // still gives every pixel the view shows, a fraction of the work of a full decode for a large
-// photograph; other graphics are rendered whole. While the image is reduced the loaded picture
-// stays, so that a view grown larger can have more of its pixels.
+// photograph; a format whose reader hands out rows (BMP, PNG, WebP, ...) gives only the rows and
+// columns under the shown pixels; a GIF is rendered whole. While the image is reduced the JPEG
+// stays loaded, or the file is read again, so that a view grown larger can have more of its pixels.
 class TShrunkPicture {
  public:
   TShrunkPicture();
@@ -45,7 +46,9 @@ class TShrunkPicture {
   const QImage& Image() const { return image_; }
 
  private:
-  std::unique_ptr<TPicture> reduced_;  // the picture behind a reduced image, else null
+  void Show(QSize size, const QImage& image, std::function<QImage(QSize)> rerender);
+
+  std::function<QImage(QSize)> rerender_;  // the picture for more shown pixels; empty when whole
   QSize size_{0, 0};
   QImage image_;
 };

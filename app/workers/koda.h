@@ -42,6 +42,10 @@ ScaledDimensions ScaledSize(int width, int height, int target);
 // comments. Off (velto-resize --exact), pixels are taken as stored and outputs carry none of it.
 // Set it before a batch starts.
 void SetHonourPhotoMetadata(bool on);
+namespace koda {
+// Whether it is on; the preview and the viewer show photos as the workers see them.
+bool HonoursPhotoMetadata();
+}  // namespace koda
 
 // ---- GIF output options
 

@@ -48,9 +48,6 @@ class JpegRows final : public RowSource {
   TJPEGRowReader& reader_;
 };
 
-// Whether photos are turned upright and keep their metadata (SetHonourPhotoMetadata).
-bool HonoursPhotoMetadata();
-
 // Loads a JPEG file, upright and with its metadata unless SetHonourPhotoMetadata switched that off.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name);
 

@@ -180,4 +180,18 @@ Dib ConvertDib(const Dib& source, DibFormat format, std::vector<RGBQuad> table) 
   return target;
 }
 
+Dib OverWhite(const Dib& rgba) {
+  Dib rgb;
+  rgb.Allocate(rgba.width, rgba.height, DibFormat::Bgr24);
+  for (int y = 0; y < rgba.height; ++y) {
+    const uint8_t* from = rgba.Row(y);
+    uint8_t* to = rgb.Row(y);
+    for (int x = 0; x < rgba.width; ++x, from += 4, to += 3) {
+      const int alpha = from[3];
+      for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((from[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+    }
+  }
+  return rgb;
+}
+
 }  // namespace velto

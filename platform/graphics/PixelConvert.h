@@ -24,6 +24,10 @@ class NearestColorIndex {
 // Expands pixels [x0, x0 + count) of row y into 3 bytes each (blue, green, red).
 void ReadPixelsBgr(const Dib& dib, int32_t y, int32_t x0, int32_t count, uint8_t* bgr);
 
+// A Bgra32 picture with straight alpha over white, as Bgr24, rounded: what a viewer shows of a
+// transparent pixel.
+Dib OverWhite(const Dib& rgba);
+
 // Stores one colour at (x, y); indexed formats take the nearest table entry.
 class PixelWriter {
  public:

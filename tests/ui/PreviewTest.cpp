@@ -65,6 +65,8 @@ class PreviewTest : public QObject {
     folder_ = sandbox_->Folder("pictures");
     WriteImage(folder_ + "/photo.jpg", 400, 300);
     WriteImage(folder_ + "/wide.jpg", 200, 100);
+    WriteImage(folder_ + "/photo.bmp", 400, 300);
+    WriteImage(folder_ + "/photo.png", 400, 300);
     WriteImage(folder_ + "/huge.bmp", 3000, 2000);
     WriteBytes(folder_ + "/broken.jpg", "not a JPEG file");
     WriteBytes(folder_ + "/broken.gif", "GIF89a");
@@ -101,8 +103,9 @@ class PreviewTest : public QObject {
     QCOMPARE(PreviewShown(), size);
   }
 
-  // A JPEG is decoded at the largest reduction that still holds every pixel the preview shows;
-  // what it shows is the picture the viewer shows whole (which decodes at full size), shrunk.
+  // A JPEG is decoded at the largest reduction that still holds every pixel the preview shows, a
+  // BMP or PNG gives only the rows and columns the preview shows; what it shows is the picture the
+  // viewer shows whole (which decodes at full size), shrunk.
   // Photos are shown upright by their EXIF orientation, reduced or not.
   void previewDecodesTheShownPixels_data() {
     QTest::addColumn<QString>("name");
@@ -117,6 +120,9 @@ class PreviewTest : public QObject {
     QTest::newRow("small, above half") << "wide.jpg" << 1.5 << QSize(200, 100) << QSize(200, 100);
     QTest::newRow("turned by EXIF") << "turned.jpg" << 4.0 << QSize(56, 24) << QSize(14, 6);
     QTest::newRow("turned, whole") << "turned.jpg" << 1.5 << QSize(56, 24) << QSize(56, 24);
+    QTest::newRow("BMP rows: a quarter") << "photo.bmp" << 4.0 << QSize(400, 300) << QSize(100, 75);
+    QTest::newRow("BMP rows: a sixth") << "photo.bmp" << 6.0 << QSize(400, 300) << QSize(67, 50);
+    QTest::newRow("PNG rows: a quarter") << "photo.png" << 4.0 << QSize(400, 300) << QSize(100, 75);
   }
   void previewDecodesTheShownPixels() {
     QFETCH(QString, name);

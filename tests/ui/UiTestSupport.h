@@ -7,10 +7,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -76,6 +78,10 @@ inline void WriteImage(const QString& path, int width, int height) {
     TGIFImage gif;
     gif.Assign(&bitmap);
     gif.SaveToFile(file);
+  } else if (path.endsWith(".png", Qt::CaseInsensitive)) {
+    QImage png(width, height, QImage::Format_BGR888);
+    for (int y = 0; y < height; ++y) std::memcpy(png.scanLine(y), bitmap.ScanLine(y), 3 * size_t(width));
+    png.save(path, "PNG");
   } else {
     bitmap.SaveToFile(file);
   }
