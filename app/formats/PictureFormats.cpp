@@ -4,11 +4,13 @@
 
 #include "app/formats/PictureCodec.h"
 #include "app/workers/BmpRows.h"
+#include "platform/avif/AvifCodec.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
-#include "platform/avif/AvifCodec.h"
 #include "platform/heif/HeifCodec.h"
+#include "platform/jxl/JxlCodec.h"
 #include "platform/png/PngCodec.h"
+#include "platform/tiff/TiffCodec.h"
 #include "platform/webp/WebpAnimation.h"
 #include "platform/webp/WebpInfo.h"
 #include "platform/webp/WebpReader.h"
@@ -50,6 +52,8 @@ const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
 const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
 const PictureCodec kHeif{ReadHeifInfo, Open<HeifReader>, WriteHeif};
 const PictureCodec kAvif{ReadAvifInfo, Open<AvifReader>, WriteAvif};
+const PictureCodec kTiff{ReadTiffInfo, Open<TiffReader>, WriteTiff};
+const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -61,6 +65,8 @@ std::vector<PictureFormat> MakeTable() {
       CodecFormat("WebP", {".webp"}, kWebp),
       CodecFormat("HEIF", {".heic", ".heif"}, kHeif),
       CodecFormat("AVIF", {".avif"}, kAvif),
+      CodecFormat("TIFF", {".tif", ".tiff"}, kTiff),
+      CodecFormat("JPEG XL", {".jxl"}, kJxl),
   };
   return table;
 }

@@ -99,6 +99,7 @@ class CodecFile {
     options.kind = reader_->Info().kind;
     options.quality = quality;
     options.lossless = reader_->Info().lossless;
+    options.compression = reader_->Info().compression;
     const PictureMetadata& metadata = reader_->Finish();
     if (koda::HonoursPhotoMetadata())
       options.metadata = metadata.ForOutput(static_cast<uint32_t>(width), static_cast<uint32_t>(height));

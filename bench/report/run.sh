@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds velto-resize and the report's measuring programs (Release) and writes
-# docs/performance.md: velto-resize against other tools on JPEG, BMP, GIF, PNG and WebP, the goals of the
+# docs/performance.md: velto-resize against other tools on JPEG, BMP, GIF, PNG, WebP, HEIC, AVIF,
+# JPEG XL and TIFF, the goals of the
 # batch resize, the cost from 1 to 100 megapixels, the window on a folder of 10,000 pictures, the
 # preview of a 12-megapixel photograph, the size panel on a folder of them and the GIF options
 # against gifsicle.
@@ -18,7 +19,8 @@ build=${BUILD_DIR:-$root/build/report}
 bash "$root/bench/make-inputs.sh" "$inputs"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=ON -DVELTO_BUILD_TESTS=OFF \
   -DVELTO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target velto-resize gif_decode_floor png_decode_floor file_list_bench preview_bench size_panel_bench >/dev/null
+cmake --build "$build" --target velto-resize gif_decode_floor png_decode_floor heif_decode_floor avif_decode_floor \
+  jxl_decode_floor tiff_decode_floor file_list_bench preview_bench size_panel_bench >/dev/null
 # The component benchmarks, each in its own Release build without the window.
 components=$(mktemp -d)
 trap 'rm -rf "$components"' EXIT
@@ -31,6 +33,8 @@ gif=$(ls "$inputs"/photo12-*.gif | head -1)
 
 /usr/bin/python3 "$root/bench/report/report.py" --velto "$build/cli/velto-resize" \
   --gif-floor "$build/bench/report/gif_decode_floor" --png-floor "$build/bench/report/png_decode_floor" \
+  --floor "heic=$build/bench/report/heif_decode_floor" --floor "avif=$build/bench/report/avif_decode_floor" \
+  --floor "jxl=$build/bench/report/jxl_decode_floor" --floor "tif=$build/bench/report/tiff_decode_floor" \
   --file-list-bench "$build/bench/ui/file_list_bench" \
   --preview-bench "$build/bench/ui/preview_bench" --size-panel-bench "$build/bench/ui/size_panel_bench" \
   --inputs "$inputs" --scale-inputs "${SCALE_INPUTS:-$HOME/.cache/velto-report-scale}" \

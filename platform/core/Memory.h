@@ -50,6 +50,23 @@ inline void CheckPicturePixels(uint64_t width, uint64_t height, uint64_t bytesPe
     ThrowOutOfMemory(pixels * bytesPerPixel);
 }
 
+// Refuses a picture of width x height beyond the pixel ceiling, or, above 16 megapixels, with
+// more than 4096 pixels for each byte of its file, before its memory is taken; bytesPerPixel
+// sizes the memory the message names. For formats that code a flat area in next to nothing (a
+// lossless WebP, a TIFF strip compressed with LZW or Deflate), so that unlike a GIF's LZW data
+// they have no least cost per pixel: the bound is the GIF's. A real picture above 16 megapixels
+// (4096 x 4096) is at least one byte for every 4096 pixels (a lossy photograph takes one for
+// every 4 to 20, a lossless screenshot one for every few hundred), and a header that declares
+// more would cost a whole picture's memory and its decoding time for a few bytes.
+inline void CheckPictureCost(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t fileBytes) {
+  constexpr uint64_t kPixelsTakenAsDeclared = uint64_t(1) << 24;
+  constexpr uint64_t kMaxPixelsPerFileByte = 4096;
+  CheckPicturePixels(width, height, bytesPerPixel);
+  const uint64_t pixels = width * height;  // at most kMaxPicturePixels
+  if (pixels > kPixelsTakenAsDeclared && pixels > kMaxPixelsPerFileByte * fileBytes)
+    ThrowOutOfMemory(pixels * bytesPerPixel);
+}
+
 // Checks a size computed from untrusted numbers; the product is formed without overflow.
 inline uint64_t CheckedAllocationSize(uint64_t count, uint64_t elementSize) {
   if (elementSize != 0 && count > kMaxAllocationBytes / elementSize) ThrowOutOfMemory(count * elementSize);

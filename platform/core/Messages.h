@@ -63,6 +63,15 @@ inline constexpr Message kWebpUnsupported{676, "WebP 错误：不支持的功能
 inline constexpr Message kWebpEncodeFailed{677, "WebP 错误：无法编码 (#%d)"};
 inline constexpr Message kWebpFramesDiffer{678, "WebP 错误：动画各帧大小不一"};
 inline constexpr Message kWebpAnimationTooLarge{679, "WebP 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素"};
+// libtiff's own text of what is wrong with a file, or of what failed while writing one.
+inline constexpr Message kTiffError{680, "TIFF 错误：%s"};
+inline constexpr Message kNotTiff{681, "不是 TIFF 文件"};
+inline constexpr Message kTiffUnsupported{682, "TIFF 错误：不支持的像素格式"};
+// What is wrong with a JPEG XL file by libjxl's status, or of what failed while writing one.
+inline constexpr Message kNotJxl{683, "不是 JPEG XL 文件"};
+inline constexpr Message kJxlTruncated{684, "JPEG XL 文件不完整"};
+inline constexpr Message kJxlCorrupt{685, "JPEG XL 错误：数据已损坏"};
+inline constexpr Message kJxlEncodeFailed{686, "JPEG XL 错误：无法编码"};
 // What is wrong with a HEIF file by libheif's text, or of what failed while writing one.
 inline constexpr Message kHeifNotHeif{690, "不是 HEIF 文件"};
 inline constexpr Message kHeifTruncated{691, "HEIF 文件不完整"};

@@ -27,6 +27,9 @@ struct PictureInfo {
   int orientation = 1;    // the EXIF Orientation the file carries, 1..8; 1 without one
   int frames = 1;         // pictures of an animation; 1 for a still picture
   bool lossless = false;  // the pixels are coded without loss (a lossless WebP, every PNG)
+  // How the pixels are compressed, in the format's own numbering, for a format that offers a
+  // choice its writer can repeat (a TIFF's Compression tag); 0 when the format names none.
+  int compression = 0;
 };
 
 // The rows of one picture file, top-down. Channels() is 4 when the picture has alpha (HasAlpha
@@ -57,6 +60,7 @@ struct PictureWriteOptions {
   int quality = 89;                 // 1..100, for lossy coding
   bool lossless = false;            // code without loss, where the format has the choice
   PictureMetadata metadata;
+  int compression = 0;  // the source's PictureInfo::compression; 0 leaves the choice to the writer
 };
 
 // A writer takes pixels of format Bgr24, or Bgra32 with straight alpha, and writes the whole file

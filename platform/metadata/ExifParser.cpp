@@ -6,14 +6,6 @@ namespace velto::exif {
 
 namespace {
 
-// Bytes per value of each TIFF field type; 0 for a type this reader does not know, which
-// leaves the block in doubt since the extent of such a value cannot be told.
-size_t TypeSize(uint16_t type) {
-  // type:                     1  2  3  4  5  6  7  8  9 10 11 12 13 (IFD)
-  static constexpr uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
-  return type < std::size(kSizes) ? kSizes[type] : 0;
-}
-
 // Reads the directory at offset, checking that its table and every value it points to lie in
 // the block. Sizes are compared so that no sum can overflow.
 bool ReadDirectory(std::span<const uint8_t> block, const ByteOrder& order, size_t offset, Directory& directory) {
@@ -160,6 +152,12 @@ int ReadOrientation(std::span<const uint8_t> block) {
   if (!entry || entry->type != kTypeShort || entry->count != 1) return 1;
   const uint16_t value = ByteOrder(layout->bigEndian).Get16(block, entry->valueOffset);
   return value >= 1 && value <= 8 ? value : 1;
+}
+
+size_t TypeSize(uint16_t type) {
+  // type:                     1  2  3  4  5  6  7  8  9 10 11 12 13 (IFD)
+  static constexpr uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+  return type < std::size(kSizes) ? kSizes[type] : 0;
 }
 
 }  // namespace velto::exif

@@ -66,6 +66,10 @@ struct Layout {
   std::optional<Directory> ifd1;
 };
 
+// Bytes per value of each TIFF field type; 0 for a type this reader does not know, which
+// leaves a block in doubt since the extent of such a value cannot be told.
+size_t TypeSize(uint16_t type);
+
 // The layout of a block, or nothing when anything about it is in doubt.
 std::optional<Layout> Parse(std::span<const uint8_t> block);
 

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Messages.h"
+#include "platform/graphics/PictureSamples.h"
 #include "platform/png/PngCodec.h"
 #include "platform/png/PngLibrary.h"
 
@@ -49,45 +50,6 @@ int ColorTypeOf(PixelKind kind) {
   return PNG_COLOR_TYPE_RGB;
 }
 
-int ChannelsOf(PixelKind kind) {
-  switch (kind) {
-    case PixelKind::Grey:
-      return 1;
-    case PixelKind::GreyAlpha:
-      return 2;
-    case PixelKind::Rgb:
-      return 3;
-    case PixelKind::Rgba:
-      return 4;
-  }
-  return 3;
-}
-
-// One row of blue-green-red(-alpha) pixels, inChannels bytes each, in the order the file stores
-// them; grey takes the green of pixels that are grey already, and a missing alpha is opaque.
-void PackRow(const uint8_t* from, int inChannels, PixelKind kind, uint8_t* to, int width) noexcept {
-  const auto alphaAt = [&](int x) -> uint8_t { return inChannels == 4 ? from[4 * x + 3] : 255; };
-  for (int x = 0; x < width; ++x) {
-    const uint8_t* pixel = from + inChannels * x;
-    switch (kind) {
-      case PixelKind::Grey:
-        to[x] = pixel[1];
-        break;
-      case PixelKind::GreyAlpha:
-        to[2 * x] = pixel[1];
-        to[2 * x + 1] = alphaAt(x);
-        break;
-      case PixelKind::Rgb:
-      case PixelKind::Rgba:
-        *to++ = pixel[2];
-        *to++ = pixel[1];
-        *to++ = pixel[0];
-        if (kind == PixelKind::Rgba) *to++ = alphaAt(x);
-        break;
-    }
-  }
-}
-
 // What the encoding needs, made ready before its jump point.
 struct Plan {
   const Dib* pixels = nullptr;
@@ -122,7 +84,7 @@ bool Encode(png_structp png, png_infop info, const Plan& plan) {
   if (plan.xmp) png_set_text(png, info, plan.xmp, 1);
   png_write_info(png, info);
   for (int y = 0; y < pixels.height; ++y) {
-    PackRow(pixels.Row(y), plan.inChannels, plan.kind, plan.packedRow, pixels.width);
+    PackSamples(pixels.Row(y), plan.inChannels, plan.kind, plan.packedRow, pixels.width);
     png_write_row(png, plan.packedRow);
   }
   png_write_end(png, nullptr);
@@ -135,7 +97,7 @@ void WritePng(const Dib& pixels, const PictureWriteOptions& options, TStream& ou
   if (pixels.format != DibFormat::Bgr24 && pixels.format != DibFormat::Bgra32)
     throw EInvalidGraphic(msg::kInvalidBitmap);
   std::vector<uint8_t> packedRow =
-      AllocateVector<uint8_t>(CheckedAllocationSize(uint64_t(std::max(pixels.width, 0)), ChannelsOf(options.kind)));
+      AllocateVector<uint8_t>(CheckedAllocationSize(uint64_t(std::max(pixels.width, 0)), SamplesOf(options.kind)));
   // libpng takes the packet's length from its text, so it ends at its first NUL as it would in the file.
   std::string xmpText(options.metadata.xmp.begin(), options.metadata.xmp.end());
   png_text xmp{};

@@ -39,7 +39,7 @@ void TransformWebpAnimation(TStream& in, const WebpFrameTransform& frame, const 
   const PictureInfo& info = header->info;
   const uint64_t canvasPixels = uint64_t(info.width) * uint64_t(info.height);
   // The decoder's two canvases and ours, 4 bytes a pixel each.
-  webp::CheckPictureCost(info.width, info.height, 12, file.size());
+  CheckPictureCost(info.width, info.height, 12, file.size());
   CheckAnimationWork(info.frames, canvasPixels, info, file.size());
   webp::DemuxWhole(file.data(), file.size());  // tells a file cut short from a corrupt one
 

@@ -49,21 +49,6 @@ void ThrowEncodeError(int code, uint64_t pictureBytes) {
   throw Exception(Format(msg::kWebpEncodeFailed, static_cast<long long>(code)));
 }
 
-// A lossless file codes a flat area in next to nothing and a lossy one skips blocks for a fraction
-// of a bit, so unlike a GIF's LZW data a WebP file has no least cost per pixel; the bound is the
-// GIF's: a real picture above 16 megapixels (4096 x 4096) is at least one byte for every 4096
-// pixels (a lossy photograph takes one for every 4 to 20, a lossless screenshot one for every
-// few hundred), and a header that declares more would cost a whole picture's memory and its
-// decoding time for a few bytes.
-void CheckPictureCost(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t fileBytes) {
-  constexpr uint64_t kPixelsTakenAsDeclared = uint64_t(1) << 24;
-  constexpr uint64_t kMaxPixelsPerFileByte = 4096;
-  CheckPicturePixels(width, height, bytesPerPixel);
-  const uint64_t pixels = width * height;  // at most kMaxPicturePixels
-  if (pixels > kPixelsTakenAsDeclared && pixels > kMaxPixelsPerFileByte * fileBytes)
-    ThrowOutOfMemory(pixels * bytesPerPixel);
-}
-
 Demuxer DemuxWhole(const uint8_t* data, size_t size) {
   const WebPData file{data, size};
   WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;

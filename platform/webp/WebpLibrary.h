@@ -71,10 +71,6 @@ class OwnedData {
 // Raises the program's error for an encoder that failed with code on a picture of pictureBytes.
 [[noreturn]] void ThrowEncodeError(int code, uint64_t pictureBytes);
 
-// Refuses a picture of width x height beyond the pixel ceiling, or, above 16 megapixels, with
-// more than 4096 pixels for each byte of its file, before its memory is taken; bytesPerPixel
-// sizes the memory the message names.
-void CheckPictureCost(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t fileBytes);
 
 // The whole file as the demuxer sees it, or the truncated/corrupt error; the bytes must outlive
 // the result.

@@ -149,7 +149,7 @@ WebpReader::WebpReader(std::unique_ptr<TStream> stream) : stream_(std::move(stre
   width_ = info_.width;
   height_ = info_.height;
   // An animation's decoder holds two canvases of 4 bytes a pixel.
-  webp::CheckPictureCost(width_, height_, animation_ ? 8 : PictureReader::Channels(), fileBytes_);
+  CheckPictureCost(width_, height_, animation_ ? 8 : PictureReader::Channels(), fileBytes_);
 }
 
 WebpReader::~WebpReader() = default;

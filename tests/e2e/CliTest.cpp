@@ -233,5 +233,43 @@ TEST_F(Cli, GifOptionsKeepTheFramesAndTakeEachFramesColours) {
   }
 }
 
+// A TIFF stored sideways (Orientation 6) comes out upright in both grades, as a TIFF that says
+// Orientation 1, at the size the upright picture scales to: turned once, by the program.
+TEST_F(Cli, ResizesATiffUprightInBothGrades) {
+  ASSERT_EQ(testing::RunTool("convert -size 100x40 gradient:red-blue -compress lzw side.tif && tiffset -s 274 6 side.tif")
+                .status,
+            0);
+  for (const char* grade : {"fast", "quality"}) {
+    SCOPED_TRACE(grade);
+    const testing::ToolResult run = VeltoResize(folder.Path(), std::string("-s 50 -m prefix -g ") + grade + " side.tif");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string info = testing::RunTool("tiffinfo mini-side.tif 2>&1").output;
+    EXPECT_NE(info.find("Image Width: 20 Image Length: 50"), std::string::npos) << info;
+    EXPECT_NE(info.find("Orientation: row 0 top, col 0 lhs"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos) << info;
+    std::filesystem::remove("mini-side.tif");
+  }
+}
+
+// A JPEG XL made from a JPEG stored sideways carries the orientation in its header: the decoder
+// turns it, and the output is upright once, at the size the upright picture scales to.
+TEST_F(Cli, ResizesAJpegXlUprightInBothGrades) {
+  ASSERT_EQ(testing::RunTool("convert -size 100x40 gradient:red-blue -quality 95 flat.jpg && "
+                             "exiftool -q -Orientation#=6 -o side.jpg flat.jpg && cjxl side.jpg side.jxl >/dev/null 2>&1")
+                .status,
+            0);
+  for (const char* grade : {"fast", "quality"}) {
+    SCOPED_TRACE(grade);
+    const testing::ToolResult run = VeltoResize(folder.Path(), std::string("-s 50 -m prefix -g ") + grade + " side.jxl");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string info = testing::RunTool("jxlinfo -v mini-side.jxl 2>&1").output;
+    EXPECT_NE(info.find("JPEG XL image, 20x50"), std::string::npos) << info;
+    EXPECT_NE(info.find("Orientation: 1"), std::string::npos) << info;
+    EXPECT_EQ(testing::RunTool("djxl mini-side.jxl out.png >/dev/null 2>&1 && identify -format %wx%h out.png").output,
+              "20x50");
+    std::filesystem::remove("mini-side.jxl");
+  }
+}
+
 }  // namespace
 }  // namespace velto

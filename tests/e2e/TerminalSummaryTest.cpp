@@ -60,7 +60,7 @@ class TerminalSummary : public ::testing::Test {
     for (const char* name : {"a.jpg", "d.jpeg", "f.JPE"}) testing::WriteJpeg(name, 60, 40);
     testing::WriteGif("b.GIF", 60, 40);
     testing::WriteBmp("c.bmp", 60, 40);
-    std::ofstream("e.tif") << "not looked at";
+    std::ofstream("e.tga") << "not looked at";
     std::ofstream("broken.jpg") << "broken";
     inputs_ = folder.Entries();
   }
@@ -87,19 +87,19 @@ TEST_F(TerminalSummary, CountsEachFileOnce) {
     std::vector<const char*> absent;   // what the command passed over or did not reach
   } cases[] = {
       // The resize command takes the formats of the table by extension, and passes others over.
-      {{"-m", "prefix", "-s", "20", "a.jpg", "b.GIF", "c.bmp", "d.jpeg", "e.tif"},
-       3, 0, 2, {"mini-a.jpg", "mini-b.GIF", "mini-c.bmp"}, {"mini-d.jpeg", "mini-e.tif"}},
+      {{"-m", "prefix", "-s", "20", "a.jpg", "b.GIF", "c.bmp", "d.jpeg", "e.tga"},
+       3, 0, 2, {"mini-a.jpg", "mini-b.GIF", "mini-c.bmp"}, {"mini-d.jpeg", "mini-e.tga"}},
       // Rotate takes .jpe and .jpeg as well.
-      {{"rotate", "-m", "prefix", "a.jpg", "d.jpeg", "f.JPE", "e.tif"},
-       3, 0, 1, {"right-a.jpg", "right-d.jpeg", "right-f.JPE"}, {"right-e.tif"}},
+      {{"rotate", "-m", "prefix", "a.jpg", "d.jpeg", "f.JPE", "e.tga"},
+       3, 0, 1, {"right-a.jpg", "right-d.jpeg", "right-f.JPE"}, {"right-e.tga"}},
       // Every other command reads each file as its format: a TIFF taken for a GIF fails.
-      {{"gif2jpg", "-k", "b.GIF", "e.tif"}, 1, 1, 0, {"b.GIF.jpg"}, {"e.tif.jpg"}},
-      {{"-k", "-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tif", "c.bmp"},
+      {{"gif2jpg", "-k", "b.GIF", "e.tga"}, 1, 1, 0, {"b.GIF.jpg"}, {"e.tga.jpg"}},
+      {{"-k", "-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tga", "c.bmp"},
        2, 1, 1, {"mini-a.jpg", "mini-c.bmp"}, {"mini-broken.jpg"}},
-      {{"-k", "-j", "2", "-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tif", "c.bmp"},
+      {{"-k", "-j", "2", "-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tga", "c.bmp"},
        2, 1, 1, {"mini-a.jpg", "mini-c.bmp"}, {"mini-broken.jpg"}},
       // A failure ends the batch: the files after it are none of the three.
-      {{"-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tif", "c.bmp"},
+      {{"-m", "prefix", "-s", "20", "a.jpg", "broken.jpg", "e.tga", "c.bmp"},
        1, 1, 0, {"mini-a.jpg"}, {"mini-c.bmp"}},
   };
   for (const auto& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(TerminalSummary, OnlyAfterAProgressBarOnATerminal) {
   EXPECT_EQ(cancelled.output.find("passed over"), std::string::npos) << cancelled.output;
 
   const testing::ToolResult piped = testing::RunTool(testing::ShellQuoted(VELTO_RESIZE_PROGRAM) +
-                                                     " -k -m prefix -s 20 a.jpg broken.jpg e.tif </dev/null 2>&1");
+                                                     " -k -m prefix -s 20 a.jpg broken.jpg e.tga </dev/null 2>&1");
   EXPECT_EQ(piped.output.find("passed over"), std::string::npos) << piped.output;
   EXPECT_EQ(piped.output.find('\r'), std::string::npos) << piped.output;
   EXPECT_NE(piped.output.find("broken.jpg: "), std::string::npos) << piped.output;

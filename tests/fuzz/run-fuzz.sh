@@ -33,6 +33,8 @@ case "$target" in
   webp_*) patterns=('*.webp') ;;
   heif_*) patterns=('*.heic' '*.heif') ;;
   avif_*) patterns=('*.avif') ;;
+  tiff_*) patterns=('*.tif' '*.tiff') ;;
+  jxl_*) patterns=('*.jxl') ;;
   *) patterns=('*.gif' '*.bmp' '*.jpg') ;;
 esac
 
@@ -42,6 +44,26 @@ rm -rf "$work/seeds" && mkdir -p "$work/seeds"
 for pattern in "${patterns[@]}"; do
   find "$corpora" -type f -iname "$pattern" -size -64k -exec cp {} "$work/seeds/" \;
 done
+
+# The corpora hold no TIFF or JPEG XL files: seeds are made from their small PNG files by the
+# formats' own tools, in the layouts the readers take apart.
+mapfile -t small_pngs < <(find "$corpora" -type f -iname '*.png' -size -4k | sort | head -n 20)
+case "$target" in
+  tiff_*)
+    for png in "${small_pngs[@]}"; do
+      name="$(basename "$png" .png)"
+      convert "$png" -compress lzw "$work/seeds/$name-lzw.tif" 2>/dev/null || true
+      convert "$png" -compress zip -define tiff:tile-geometry=16x16 "$work/seeds/$name-tiles.tif" 2>/dev/null || true
+      convert "$png" -compress jpeg "$work/seeds/$name-jpeg.tif" 2>/dev/null || true
+      convert "$png" -colorspace cmyk "$work/seeds/$name-cmyk.tif" 2>/dev/null || true
+    done ;;
+  jxl_*)
+    for png in "${small_pngs[@]}"; do
+      name="$(basename "$png" .png)"
+      cjxl -q 100 "$png" "$work/seeds/$name-lossless.jxl" >/dev/null 2>&1 || true
+      cjxl -d 2 "$png" "$work/seeds/$name-lossy.jxl" >/dev/null 2>&1 || true
+    done ;;
+esac
 
 cd "$work"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

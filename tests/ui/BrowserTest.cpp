@@ -65,7 +65,7 @@ class BrowserTest : public QObject {
   void fileListShowsImagesOnly() {
     const QString folder = sandbox_->Folder("mixed");
     for (const char* name :
-         {"c.bmp", "a.JPG", "Z.Gif", "b.gif", "y.jpg", "d.png", "h.WebP", ".e.jpg", "f.jpeg", "i.tiff", "notes.txt"})
+         {"c.bmp", "a.JPG", "Z.Gif", "b.gif", "y.jpg", "d.png", "h.WebP", ".e.jpg", "f.jpeg", "i.tiff", "j.tga", "notes.txt"})
       WriteBytes(folder + "/" + name, "x");
     QVERIFY(QDir(folder).mkdir("g.jpg"));
     QVERIFY(QFile::link(folder + "/missing.jpg", folder + "/broken.jpg"));
@@ -73,7 +73,7 @@ class BrowserTest : public QObject {
     TForm1 form;
     QVERIFY(Start(form));
     form.DirectoryListBox10->SetDirectory(folder);
-    QCOMPARE(Items(*form.FileListBox10), (QStringList{"a.JPG", "b.gif", "c.bmp", "d.png", "h.WebP", "y.jpg", "Z.Gif"}));
+    QCOMPARE(Items(*form.FileListBox10), (QStringList{"a.JPG", "b.gif", "c.bmp", "d.png", "h.WebP", "i.tiff", "y.jpg", "Z.Gif"}));
     QCOMPARE(QDir::currentPath(), folder);
     QCOMPARE(form.DirectoryListBox10->Directory(), folder);
     // The folder list: the path from the root, then the subfolder.

@@ -33,8 +33,9 @@ TEST(FileListing, MatchesThePicturesMaskByExtension) {
     const char* name;
     bool matches;
   } cases[] = {{"a.jpg", true},   {"A.JPG", true},      {"photo.Gif", true}, {"x.bmp", true},    {"a.b.jpg", true},
-               {"a.png", true},   {"b.WEBP", true},     {"c.heic", true},    {"d.HEIF", true},   {"e.avif", true},
-               {"a.jpeg", false}, {"a.jpg.txt", false}, {"ajpg", false},     {"a.tif", false},   {"", false}};
+               {"a.png", true},   {"b.WEBP", true},     {"c.heic", true},    {"d.HEIF", true},     {"e.avif", true},
+               {"a.tif", true},   {"c.TIFF", true},     {"d.jxl", true},     {"a.jpeg", false},    {"a.jpg.txt", false},
+               {"ajpg", false},   {"a.tga", false},     {"", false}};
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, PictureMask()), c.matches) << c.name;
   EXPECT_TRUE(MatchesMask("x1.txt", "*.jpg; x?.txt"));
   EXPECT_FALSE(MatchesMask("x12.txt", "*.jpg; x?.txt"));

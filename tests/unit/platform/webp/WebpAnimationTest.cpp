@@ -118,7 +118,7 @@ TEST_F(WebpAnimation, IdentityKeepsFramesDurationsAndLoops) {
 TEST_F(WebpAnimation, OutputTakesTheSizeOfTheMadeFrames) {
   const PictureMetadata metadata{{}, std::vector<uint8_t>(100, 9), {}};
   Transform([](const Dib& canvas) { return Gradient(canvas.width / 2, canvas.height / 2 + 1, DibFormat::Bgr24); },
-            {PixelKind::Rgb, 70, false, metadata});
+            {PixelKind::Rgb, 70, false, metadata, 0});
   const MuxInfo info = InfoOf(scratch_.File("out.webp"));
   EXPECT_EQ(info.width, 27);
   EXPECT_EQ(info.height, 7);

@@ -78,7 +78,7 @@ TEST(WriteWebp, MetadataTravelsAsChunks) {
   metadata.icc.assign(600, 0x33);
   const std::string xmp = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF/></x:xmpmeta>";
   metadata.xmp.assign(xmp.begin(), xmp.end());
-  const std::vector<uint8_t> file = EncodeWebp(Gradient(54, 13, DibFormat::Bgr24), {PixelKind::Rgb, 80, false, metadata});
+  const std::vector<uint8_t> file = EncodeWebp(Gradient(54, 13, DibFormat::Bgr24), {PixelKind::Rgb, 80, false, metadata, 0});
 
   TempDir scratch;
   WriteBytes(scratch.File("f.webp"), file);
