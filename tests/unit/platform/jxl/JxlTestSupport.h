@@ -11,6 +11,7 @@
 
 #include "platform/bmp/Dib.h"
 #include "platform/jxl/JxlCodec.h"
+#include "support/DibDifference.h"
 #include "support/TempDir.h"
 #include "support/Tools.h"
 
@@ -70,16 +71,6 @@ inline Dib ReadAllRows(JxlReader& reader) {
   for (int y = 0; y < rows.height; y += 5)
     reader.ReadRows(rows.Row(y), static_cast<ptrdiff_t>(rows.RowBytes()), std::min(5, rows.height - y));
   return rows;
-}
-
-// The largest difference of any channel; -1 when sizes or formats differ.
-inline int MaxDifference(const Dib& a, const Dib& b) {
-  if (a.width != b.width || a.height != b.height || a.format != b.format) return -1;
-  int largest = 0;
-  const size_t bytes = Dib::PixelBytesFor(a.width, a.format);
-  for (int y = 0; y < a.height; ++y)
-    for (size_t i = 0; i < bytes; ++i) largest = std::max(largest, std::abs(int(a.Row(y)[i]) - int(b.Row(y)[i])));
-  return largest;
 }
 
 }  // namespace velto::test

@@ -153,13 +153,4 @@ Dib ReadTiffRows(const std::string& path) {
   return rows;
 }
 
-int MaxDifference(const Dib& a, const Dib& b) {
-  if (a.width != b.width || a.height != b.height || a.format != b.format) return -1;
-  int largest = 0;
-  const size_t bytes = Dib::PixelBytesFor(a.width, a.format);
-  for (int y = 0; y < a.height; ++y)
-    for (size_t i = 0; i < bytes; ++i) largest = std::max(largest, std::abs(int(a.Row(y)[i]) - int(b.Row(y)[i])));
-  return largest;
-}
-
 }  // namespace velto::test

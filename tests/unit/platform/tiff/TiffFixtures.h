@@ -7,6 +7,7 @@
 
 #include "platform/bmp/Dib.h"
 #include "platform/graphics/PictureCodec.h"
+#include "support/DibDifference.h"
 
 namespace velto::test {
 
@@ -39,7 +40,5 @@ Dib ExpectedRows(const TiffLayoutSpec& spec);
 // Every row of the file at path through TiffReader, in strips of 5 rows.
 Dib ReadTiffRows(const std::string& path);
 
-// The largest difference of any channel; -1 when sizes or formats differ.
-int MaxDifference(const Dib& a, const Dib& b);
 
 }  // namespace velto::test

@@ -9,6 +9,7 @@
 #include "platform/bmp/Dib.h"
 #include "platform/graphics/PictureCodec.h"
 #include "platform/webp/WebpReader.h"
+#include "support/DibDifference.h"
 #include "support/TempDir.h"
 
 namespace velto::test {
@@ -40,7 +41,5 @@ std::string RunShell(const std::string& command);
 
 // An empty string when both have the same size, format and pixels, else where they first differ.
 std::string ComparePixels(const Dib& actual, const Dib& expected);
-// The largest difference of any channel of any pixel; -1 when sizes or formats differ.
-int MaxDifference(const Dib& a, const Dib& b);
 
 }  // namespace velto::test
