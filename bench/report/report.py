@@ -133,7 +133,8 @@ def encode_time(args, work, name):
     os.replace(os.path.join(work, "mini-" + name), os.path.join(work, small))
     os.remove(os.path.join(work, name))
     seconds = in_turns({"encode": [args.velto, "-s", "640", "-m", "prefix", small]}, work, args.runs)["encode"][0]
-    os.remove(os.path.join(work, small))
+    for made in (small, "mini-" + small):
+        os.remove(os.path.join(work, made))
     return seconds
 
 
