@@ -59,7 +59,11 @@ double ClickUntilPainted(TForm1& form, PaintCounter& previewPaints, const QStrin
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-  WaitUntil([&] { return previewPaints.paints != before; }, "the preview was never painted");
+  // The picture is decoded beside the window: it has painted once the decode is delivered and
+  // the label painted since the click; a paint the delivery asked for comes with the next pass.
+  WaitUntil([&] { return !form.PreviewForm->Decoding() && previewPaints.paints != before; },
+            "the preview was never painted");
+  QApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
   if (list.FileName() != QDir(list.Directory()).filePath(name)) Fail("the click did not select the picture");
   if (form.PreviewForm->Picture().isNull()) Fail("the preview shows no picture");
