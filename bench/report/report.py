@@ -513,7 +513,7 @@ def write_report(args, results, goals, started, load, regenerate):
 
     labels = {"jpg": "JPEG", "bmp": "BMP (24-bit)", "gif": "GIF (256 colours)", "png": "PNG (24-bit)",
               "webp": f"WebP ({results['webp-picture']}, lossy, quality 89)"}
-    labels.update({ext: f"{label}, {results['jpeg-pictures'][0][:-4]}.{ext}"
+    labels.update({ext: f"{label}, {results[ext + '-picture']}"
                    for ext, (label, _, _) in NEW_FORMATS.items() if ext in results})
     out += ["", "## 12-megapixel photographs resized to 640", ""]
     out += [f"Pictures: {', '.join(results['jpeg-pictures'])} (and the same pictures as BMP, GIF and PNG), made "
@@ -648,10 +648,12 @@ def main():
         results["webp"] = compare_format(args, work, webps[:1])
         results["encode"] = {"jpg": encode_time(args, work, chosen[0])}
         for ext in NEW_FORMATS:
-            name = chosen[0][:-4] + "." + ext
-            if ext in args.floors and os.path.exists(os.path.join(args.inputs, name)):
-                results[ext] = compare_format(args, work, [name])
-                results["encode"][ext] = encode_time(args, work, name)
+            # bench/make-inputs.sh makes one photograph of each of these formats.
+            names = sorted(f for f in os.listdir(args.inputs) if f.startswith("photo12-") and f.endswith("." + ext))
+            if ext in args.floors and names:
+                results[ext] = compare_format(args, work, names[:1])
+                results[ext + "-picture"] = names[0]
+                results["encode"][ext] = encode_time(args, work, names[0])
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)
