@@ -153,6 +153,9 @@ class StartupTest : public QObject {
     form.Edit5->setText("123");
     WriteRegString(SettingsKey, "Recent1", "/elsewhere");
     form.Language46Click();
+    // The first start's timer brings the main window to the front once the preview is up; had it
+    // not fired yet, it would take the front back from the other window below.
+    QTRY_VERIFY(!form.Timer2->isActive());
 
     QWidget other;  // another program's window, say
     other.show();
