@@ -24,5 +24,7 @@ inline constexpr Message kOverwriteNotConfirmed{711, "没有终端可以确认�
 
 // Undoing the last batch: an output that cannot be removed.
 inline constexpr Message kCannotRemove{713, "无法删除 %s"};
+// A format's module (app/formats/CodecModule.h) is missing or broken: the installation is.
+inline constexpr Message kCodecModuleMissing{714, "无法载入图片格式模块 %s：%s"};
 
 }  // namespace velto::appmsg

@@ -9,4 +9,4 @@ build=${BUILD_DIR:-$root/build/bench}
 bash "$root/bench/make-inputs.sh" "$1" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTO_WITH_GUI=OFF -DVELTO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target velto-resize >/dev/null
-echo "$build/cli/velto-resize"
+echo "$build/bin/velto-resize"

@@ -41,8 +41,8 @@ function(velto_man_page program other summary)
   add_custom_target(${program}-man-page ALL DEPENDS ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
-velto_man_page(velto-resize velto-image-resizer "resize and turn JPEG, GIF, BMP, PNG and WebP files")
-velto_man_page(velto-image-resizer velto-resize "batch resizer for JPEG, GIF, BMP, PNG and WebP files")
+velto_man_page(velto-resize velto-image-resizer "resize and turn JPEG, GIF, BMP, PNG, WebP, HEIF, AVIF, JPEG XL and TIFF files")
+velto_man_page(velto-image-resizer velto-resize "batch resizer for JPEG, GIF, BMP, PNG, WebP, HEIF, AVIF, JPEG XL and TIFF files")
 
 # The icon at the sizes of the hicolor theme beside its scalable form.
 set(svg ${PROJECT_SOURCE_DIR}/app/ui/velto-image-resizer.svg)
@@ -78,7 +78,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Velto Image Resizer developers")
 set(CPACK_PACKAGE_CONTACT "The Velto Image Resizer developers <velto@example.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.example.org/velto/")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch resizer for JPEG, GIF, BMP, PNG and WebP files")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch resizer for JPEG, GIF, BMP, PNG, WebP, HEIF, AVIF, JPEG XL and TIFF files")
 set(CPACK_PACKAGE_DESCRIPTION
     "A desktop program that resizes the selected pictures of a folder to a
 new length of the longer side, in a fast or a quality grade, and writes

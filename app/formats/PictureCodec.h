@@ -24,4 +24,10 @@ struct PictureCodec {
                   const PictureWriteOptions& options, TStream& out) = nullptr;
 };
 
+// The codec's open for a reader class that takes the path.
+template <class Reader>
+std::unique_ptr<PictureReader> OpenReader(const std::string& path) {
+  return std::make_unique<Reader>(path);
+}
+
 }  // namespace velto

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "app/formats/CodecModule.h"
 #include "app/formats/PictureCodec.h"
 #include "app/workers/BmpRows.h"
-#include "platform/avif/AvifCodec.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
-#include "platform/heif/HeifCodec.h"
-#include "platform/jxl/JxlCodec.h"
 #include "platform/png/PngCodec.h"
-#include "platform/tiff/TiffCodec.h"
 #include "platform/webp/WebpAnimation.h"
 #include "platform/webp/WebpInfo.h"
 #include "platform/webp/WebpReader.h"
@@ -43,17 +40,13 @@ PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> e
   return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows, &codec};
 }
 
-template <class Reader>
-std::unique_ptr<PictureReader> Open(const std::string& path) {
-  return std::make_unique<Reader>(path);
-}
-
-const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
-const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
-const PictureCodec kHeif{ReadHeifInfo, Open<HeifReader>, WriteHeif};
-const PictureCodec kAvif{ReadAvifInfo, Open<AvifReader>, WriteAvif};
-const PictureCodec kTiff{ReadTiffInfo, Open<TiffReader>, WriteTiff};
-const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl};
+const PictureCodec kPng{ReadPngInfo, OpenReader<PngReader>, WritePng};
+const PictureCodec kWebp{ReadWebpInfo, OpenReader<WebpReader>, WriteWebp, TransformWebpAnimation};
+// The modules of the formats whose libraries are large, loaded on first use.
+constexpr char kHeifModule[] = "velto-heif.so";
+constexpr char kAvifModule[] = "velto-avif.so";
+constexpr char kTiffModule[] = "velto-tiff.so";
+constexpr char kJxlModule[] = "velto-jxl.so";
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
@@ -63,10 +56,10 @@ std::vector<PictureFormat> MakeTable() {
       {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
-      CodecFormat("HEIF", {".heic", ".heif"}, kHeif),
-      CodecFormat("AVIF", {".avif"}, kAvif),
-      CodecFormat("TIFF", {".tif", ".tiff"}, kTiff),
-      CodecFormat("JPEG XL", {".jxl"}, kJxl),
+      CodecFormat("HEIF", {".heic", ".heif"}, CodecOnDemand<kHeifModule>::kCodec),
+      CodecFormat("AVIF", {".avif"}, CodecOnDemand<kAvifModule>::kCodec),
+      CodecFormat("TIFF", {".tif", ".tiff"}, CodecOnDemand<kTiffModule>::kCodec),
+      CodecFormat("JPEG XL", {".jxl"}, CodecOnDemand<kJxlModule>::kCodec),
   };
   return table;
 }

@@ -31,7 +31,7 @@ cmake --build "$components_build" --target gif_coding_bench >/dev/null
 gif=$(ls "$inputs"/photo12-*.gif | head -1)
 "$components_build/bench/gif/gif_coding_bench" "$gif" > "$components/gif.txt"
 
-/usr/bin/python3 "$root/bench/report/report.py" --velto "$build/cli/velto-resize" \
+/usr/bin/python3 "$root/bench/report/report.py" --velto "$build/bin/velto-resize" \
   --gif-floor "$build/bench/report/gif_decode_floor" --png-floor "$build/bench/report/png_decode_floor" \
   --floor "heic=$build/bench/report/heif_decode_floor" --floor "avif=$build/bench/report/avif_decode_floor" \
   --floor "jxl=$build/bench/report/jxl_decode_floor" --floor "tif=$build/bench/report/tiff_decode_floor" \

@@ -12,9 +12,13 @@ std::atomic<MessageTextSource> textSource{nullptr};
 
 }  // namespace
 
-const char *Message::Text() const {
+const char *LanguageText(int slot) {
   const MessageTextSource source = textSource.load(std::memory_order_acquire);
-  const char *text = source ? source(slot) : nullptr;
+  return source ? source(slot) : nullptr;
+}
+
+const char *Message::Text() const {
+  const char *text = LanguageText(slot);
   return text ? text : chinese;
 }
 

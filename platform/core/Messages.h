@@ -28,6 +28,10 @@ struct Message {
 // do not know the tables.
 using MessageTextSource = const char *(*)(int slot);
 void SetMessageTextSource(MessageTextSource source);
+// The text of slot in the loaded language, or null: what the installed source says. A codec
+// module, with its own copy of this layer, installs the program's LanguageText as its source, so
+// that its texts follow the language the program loads.
+const char *LanguageText(int slot);
 
 }  // namespace velto
 

@@ -67,5 +67,36 @@ INSTANTIATE_TEST_SUITE_P(
                                  "avifdec out.avif out.png >/dev/null && identify -format %wx%h out.png", "25x50"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+// The libraries of HEIF, AVIF, JPEG XL and TIFF come with the first picture of their format, in
+// that format's module beside the program, not with every start: a JPEG run maps none of them.
+TEST(CodecModules, LoadWithTheFirstPictureOfTheirFormat) {
+  testing::BatchFolder folder;
+  const testing::ToolResult made = InFolder(folder.Path(), "convert -size 60x40 gradient:navy-orange a.jpg && convert a.jpg b.tif");
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string run = "LD_DEBUG=files " + testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " -m prefix -s 30 ";
+
+  const testing::ToolResult jpeg = InFolder(folder.Path(), run + "a.jpg");
+  ASSERT_EQ(jpeg.status, 0) << jpeg.output;
+  EXPECT_NE(jpeg.output.find("file=libjpeg"), std::string::npos) << "the loader's report names what loads";
+  for (const char* library : {"libheif", "libavif", "libjxl", "libtiff", "velto-heif.so", "velto-avif.so",
+                              "velto-jxl.so", "velto-tiff.so"})
+    EXPECT_EQ(jpeg.output.find(library), std::string::npos) << library;
+
+  const testing::ToolResult tiff = InFolder(folder.Path(), run + "b.tif");
+  ASSERT_EQ(tiff.status, 0) << tiff.output;
+  EXPECT_NE(tiff.output.find("lib/velto-image-resizer/velto-tiff.so"), std::string::npos) << tiff.output;
+  EXPECT_NE(tiff.output.find("file=libtiff"), std::string::npos);
+  EXPECT_EQ(tiff.output.find("libheif"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "mini-b.tif"));
+
+  // A program without its modules still does everything else, and says why it cannot read a TIFF.
+  std::filesystem::copy_file(VELTO_RESIZE_PROGRAM, folder.Path() / "alone");
+  const testing::ToolResult alone = InFolder(folder.Path(), "./alone -m subfolder -k -s 20 a.jpg b.tif");
+  EXPECT_EQ(alone.status, 1) << alone.output;
+  EXPECT_NE(alone.output.find("无法载入图片格式模块 velto-tiff.so"), std::string::npos) << alone.output;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "resized" / "a.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "resized" / "b.tif"));
+}
+
 }  // namespace
 }  // namespace velto
