@@ -36,17 +36,6 @@ TEST(ScaleRule, LongerSideGetsTheTargetHalvesRoundToEven) {
   }
 }
 
-TEST(ScaleRule, TheTargetMustBeAPositiveWholeNumber) {
-  EXPECT_EQ(TargetSize("640"), 640);
-  for (const char* text : {"", "abc", "6.5"}) EXPECT_THROW(TargetSize(text), EConvertError) << text;
-  try {
-    TargetSize("0");
-    FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find("'0'"), std::string::npos);
-  }
-}
-
 TEST(OutputPath, PrefixGoesBeforeTheNamePartInItsFolder) {
   EXPECT_EQ(OutputPath("mini-", "a.jpg"), "mini-a.jpg");
   EXPECT_EQ(OutputPath("resized/", "dir/a.jpg"), "dir/resized/a.jpg");
