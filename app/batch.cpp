@@ -43,7 +43,13 @@ std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>&
   for (const std::string& name : names) {
     const std::string_view view = name;
     const bool output = std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
-      return view.starts_with(prefix) && listed.count(view.substr(prefix.size()));
+      if (!view.starts_with(prefix)) return false;
+      const std::string_view rest = view.substr(prefix.size());
+      if (listed.count(rest)) return true;
+      // A resize to several sizes puts the size's name tag and "-" after its prefix.
+      const size_t dash = rest.find('-');
+      return prefix == kResizePrefix && dash != std::string_view::npos && IsSizeNameTag(rest.substr(0, dash)) &&
+             listed.count(rest.substr(dash + 1));
     });
     if (!output) kept.push_back(name);
   }
