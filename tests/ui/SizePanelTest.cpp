@@ -65,6 +65,32 @@ class SizePanelTest : public QObject {
                                             << "99999" << false << true << "300 × 200 → 99999 × 66666 (太大)";
     QTest::newRow("unreadable header") << "broken.jpg"
                                        << "640" << false << true << "无法读取此图片";
+    // The forms of the size grammar, on a landscape picture and a portrait one.
+    QTest::newRow("box") << "big.jpg"
+                         << "1920 X 1080" << false << true << "4000 × 3000 → 1440 × 1080";
+    QTest::newRow("box, portrait") << "o.jpg"
+                                   << "1920×1080" << false << false << "24 × 56 → 463 × 1080";
+    QTest::newRow("width") << "small.gif"
+                           << "150x" << false << true << "300 × 200 → 150 × 100";
+    QTest::newRow("height") << "o.jpg"
+                            << "x12" << false << true << "56 × 24 → 28 × 12";
+    QTest::newRow("percentage") << "big.jpg"
+                                << "50%" << false << true << "4000 × 3000 → 2000 × 1500";
+    QTest::newRow("shorter side") << "big.jpg"
+                                  << "300^" << false << true << "4000 × 3000 → 400 × 300";
+    QTest::newRow("fill and crop") << "big.jpg"
+                                   << "1200x1200^" << false << true << "4000 × 3000 → 1200 × 1200 (裁剪)";
+    QTest::newRow("fill and crop, portrait") << "o.jpg"
+                                             << "20x20^" << false << false << "24 × 56 → 20 × 20 (裁剪)";
+    QTest::newRow("exact") << "wide.bmp"
+                           << "300x100!" << false << true << "54 × 13 → 300 × 100";
+    QTest::newRow("only smaller") << "small.gif"
+                                  << "800>" << false << true << "300 × 200 (不放大)";
+    QTest::newRow("several sizes") << "big.jpg"
+                                   << "1920, 640" << false << true << "4000 × 3000 → 1920 × 1440；640 × 480";
+    QTest::newRow("several, one passed over") << "small.gif"
+                                              << "1000>,100" << false << true
+                                              << "300 × 200 → 300 × 200 (不放大)；100 × 67";
   }
   void showsTheSizeBeforeAndAfter() {
     QFETCH(QString, file);
