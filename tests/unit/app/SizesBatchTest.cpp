@@ -160,6 +160,21 @@ TEST(SeveralSizes, EachWritesItsOwnNamedOutputOfEveryFile) {
   }
 }
 
+// The tabs' hidden resizes read their own size box by the same grammar, into their subfolder.
+TEST(SeveralSizes, ATabResizeReadsItsOwnBox) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  RecordingHost host;
+  host.Select({"p.jpg"});
+  BatchControls controls;
+  controls.Edit2 = "50,x20";
+  BatchState state;
+  RunBatch(BatchCommand::JpgTabResize, host, controls, state);
+  EXPECT_EQ(JpegSize("resizer/50/p.jpg"), (Size2{50, 24}));
+  EXPECT_EQ(JpegSize("resizer/x20/p.jpg"), (Size2{43, 20}));
+  EXPECT_FALSE(folder.Exists("resized"));
+}
+
 TEST(SeveralSizes, OverwriteModeRefusesThemBeforeAnyFileIsTouched) {
   BatchFolder folder;
   testing::WriteJpeg("p.jpg", 100, 47);
