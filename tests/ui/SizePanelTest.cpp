@@ -148,6 +148,21 @@ class SizePanelTest : public QObject {
     QVERIFY(!QFileInfo::exists(folder + "/resized"));
   }
 
+  // The size boxes, the visible one and the tabs', show the forms a size may take, in the
+  // interface language.
+  void sizeBoxesShowTheForms() {
+    TForm1 form;
+    QVERIFY(Start(form));
+    for (const QLineEdit* box : {form.Edit5, form.Edit1, form.Edit2, form.Edit3}) {
+      QVERIFY2(box->toolTip().contains("1200x1200^ 填满并裁剪"), qPrintable(box->toolTip()));
+      QVERIFY(box->toolTip().contains("1920,1280,640"));
+    }
+    form.English1->trigger();
+    const QString english = form.Edit5->toolTip();
+    form.Chinese1->trigger();
+    QVERIFY2(english.contains("1200x1200^ fill and crop"), qPrintable(english));
+  }
+
   // Every change the panel depends on shows at once.
   void followsTheFocusTheSizeAndTheOptions() {
     const QString folder = sandbox_->Folder("photos");
