@@ -22,9 +22,10 @@ bool PassedOver(const PictureHeader& upright, const SizeRequest& size, bool noEn
 }
 
 ResizePlan PlanResize(const PictureHeader& upright, const SizeRequest& size, bool noEnlarge) {
-  if (PassedOver(upright, size, noEnlarge)) return {true, {upright.width, upright.height}};
+  if (PassedOver(upright, size, noEnlarge))
+    return {true, {upright.width, upright.height}, {upright.width, upright.height}};
   const SizeGeometry geometry = GeometryOf(size, upright.width, upright.height);
-  return {false, geometry.output, geometry.Crops()};
+  return {false, geometry.output, geometry.scaled};
 }
 
 }  // namespace velto

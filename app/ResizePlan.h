@@ -27,8 +27,10 @@ bool PassedOver(const PictureHeader& upright, const SizeRequest& size, bool noEn
 
 struct ResizePlan {
   bool passedOver = false;
-  ScaledDimensions output;  // the output's size; the picture's own when passed over
-  bool cropped = false;     // the output is the middle of the resized picture
+  ScaledDimensions output;   // the output's size; the picture's own when passed over
+  ScaledDimensions resized;  // what the whole picture is resampled to: output, or larger where
+                             // the size fills and crops (and the output is its middle)
+  bool Cropped() const { return resized.width != output.width || resized.height != output.height; }
 };
 // The resize of a picture of upright's size to size. A picture without pixels
 // raises the worker's error, as ScaledSize does.

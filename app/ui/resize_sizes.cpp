@@ -30,11 +30,13 @@ namespace {
 
 QString Dimensions(int width, int height) { return QString("%1 × %2").arg(width).arg(height); }
 
-// An output no reader of the program could take back: beyond the pixels or the side a picture may
-// have (README, "What a file may cost").
-bool PastTheCeiling(const ScaledDimensions& output) {
-  return uint64_t(output.width) * uint64_t(output.height) > kMaxPicturePixels ||
-         uint64_t(output.width) > kMaxPictureSide || uint64_t(output.height) > kMaxPictureSide;
+// A resize no reader of the program could take back: its output, or the picture resampled before
+// the middle is cut from it, beyond the pixels or the side a picture may have (README, "What a
+// file may cost").
+bool PastTheCeiling(const ResizePlan& plan) {
+  const ScaledDimensions& size = plan.resized;
+  return uint64_t(size.width) * uint64_t(size.height) > kMaxPicturePixels || uint64_t(size.width) > kMaxPictureSide ||
+         uint64_t(size.height) > kMaxPictureSide;
 }
 
 // The plans of a resize of a picture of upright's size to each size of sizeText. Nothing for a
@@ -64,8 +66,8 @@ std::optional<std::vector<ResizePlan>> PlansFor(BatchCommand command, const std:
 // One output's size with its marks: "640 × 480", "1200 × 1200 (裁剪)", "90000 × 67500 (太大)".
 QString OutputText(const ResizePlan& plan) {
   QString text = Dimensions(plan.output.width, plan.output.height);
-  if (plan.cropped) text += " (" + Text(text::kCropped) + ")";
-  return PastTheCeiling(plan.output) ? text + " (" + Text(text::kTooLarge) + ")" : text;
+  if (plan.Cropped()) text += " (" + Text(text::kCropped) + ")";
+  return PastTheCeiling(plan) ? text + " (" + Text(text::kTooLarge) + ")" : text;
 }
 
 // "4000 × 3000 → 640 × 480", "300 × 200 (不放大)", for several sizes each output
@@ -105,7 +107,7 @@ bool TForm1::SizeWithinCeiling(BatchCommand command) {
     const std::optional<std::vector<ResizePlan>> plans =
         PlansFor(command, file, sizeText, PhotoMetadata1->isChecked(), NoEnlarge1->isChecked());
     for (const ResizePlan& plan : plans.value_or(std::vector<ResizePlan>()))
-      if (!plan.passedOver && PastTheCeiling(plan.output)) {
+      if (!plan.passedOver && PastTheCeiling(plan)) {
         ShowError(QString::fromStdString(Format(appmsg::kSizeTooLarge, sizeText, item->text().toStdString())));
         return false;
       }

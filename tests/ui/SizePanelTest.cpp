@@ -82,6 +82,10 @@ class SizePanelTest : public QObject {
                                    << "1200x1200^" << false << true << "4000 × 3000 → 1200 × 1200 (裁剪)";
     QTest::newRow("fill and crop, portrait") << "o.jpg"
                                              << "20x20^" << false << false << "24 × 56 → 20 × 20 (裁剪)";
+    // Covering 60000 x 1 takes 60000 x 40000 pixels before the middle row is cut.
+    QTest::newRow("fill past the pixel ceiling") << "small.gif"
+                                                 << "60000x1^" << false << true
+                                                 << "300 × 200 → 60000 × 1 (裁剪) (太大)";
     QTest::newRow("exact") << "wide.bmp"
                            << "300x100!" << false << true << "54 × 13 → 300 × 100";
     QTest::newRow("only smaller") << "small.gif"
