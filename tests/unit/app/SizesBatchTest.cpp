@@ -86,6 +86,16 @@ Dib ReadPixels(const std::string& path) {
   return bitmap.Image();
 }
 
+// Runs command over the named files with controls; the host that saw it.
+RecordingHost RunOn(BatchControls controls, std::initializer_list<const char*> names,
+                  BatchCommand command = BatchCommand::MainResize) {
+  RecordingHost host;
+  host.Select(names);
+  BatchState state;
+  RunBatch(command, host, controls, state);
+  return host;
+}
+
 bool Green(const Dib& dib, int x, int y) {
   const uint8_t* pixel = dib.Row(y) + 3 * x;
   return pixel[1] > 180 && pixel[0] < 80 && pixel[2] < 80;
@@ -106,15 +116,12 @@ TEST(FillAndCrop, EveryWorkerKeepsTheMiddleOfTheCoveringResize) {
     SCOPED_TRACE(::testing::Message() << c.name << " grade " << c.grade << (c.keepAnimation ? " -a" : ""));
     BatchFolder folder;
     WritePicture(c.name, Bands());
-    RecordingHost host;
-    host.Select({c.name});
     BatchControls controls;
     controls.Edit5 = "10x10^";
     controls.TrackBar4 = c.grade;
     controls.KeepGifAnimation1 = c.keepAnimation;
     controls.Radio1 = 0;
-    BatchState state;
-    RunBatch(BatchCommand::MainResize, host, controls, state);
+    RunOn(controls, {c.name});
     const Dib output = ReadPixels(std::string("mini-") + c.name);
     ASSERT_EQ((Size2{output.width, output.height}), (Size2{10, 10}));
     // Near the cut the quality grade blends in its neighbours; the middle is green in any grade.
@@ -138,13 +145,10 @@ TEST(SeveralSizes, EachWritesItsOwnNamedOutputOfEveryFile) {
     BatchFolder folder;
     testing::WriteJpeg("p.jpg", 100, 47);
     testing::WriteBmp("s.bmp", 47, 100);
-    RecordingHost host;
-    host.Select({"p.jpg", "s.bmp"});
     BatchControls controls;
     controls.Edit5 = "50, 20x, 10X10^, 50";
     controls.Radio1 = m.mode;
-    BatchState state;
-    RunBatch(BatchCommand::MainResize, host, controls, state);
+    const RecordingHost host = RunOn(controls, {"p.jpg", "s.bmp"});
     const auto named = [&](const char* tag, const char* source) { return Format(m.pattern, tag) + source; };
     EXPECT_EQ(JpegSize(named("50", "p.jpg")), (Size2{50, 24}));
     EXPECT_EQ(JpegSize(named("20x", "p.jpg")), (Size2{20, 9}));
@@ -164,12 +168,9 @@ TEST(SeveralSizes, EachWritesItsOwnNamedOutputOfEveryFile) {
 TEST(SeveralSizes, ATabResizeReadsItsOwnBox) {
   BatchFolder folder;
   testing::WriteJpeg("p.jpg", 100, 47);
-  RecordingHost host;
-  host.Select({"p.jpg"});
   BatchControls controls;
   controls.Edit2 = "50,x20";
-  BatchState state;
-  RunBatch(BatchCommand::JpgTabResize, host, controls, state);
+  RunOn(controls, {"p.jpg"}, BatchCommand::JpgTabResize);
   EXPECT_EQ(JpegSize("resizer/50/p.jpg"), (Size2{50, 24}));
   EXPECT_EQ(JpegSize("resizer/x20/p.jpg"), (Size2{43, 20}));
   EXPECT_FALSE(folder.Exists("resized"));
@@ -217,14 +218,11 @@ TEST(SeveralSizes, OnlySmallerPassesOverEachSizeOnItsOwn) {
     SCOPED_TRACE(c.sizes);
     BatchFolder folder;
     testing::WriteJpeg("p.jpg", 100, 47);
-    RecordingHost host;
-    host.Select({"p.jpg"});
     BatchControls controls;
     controls.Edit5 = c.sizes;
     controls.NoEnlarge1 = c.noEnlarge;
     controls.Radio1 = 0;
-    BatchState state;
-    RunBatch(BatchCommand::MainResize, host, controls, state);
+    const RecordingHost host = RunOn(controls, {"p.jpg"});
     std::vector<std::string> written;
     for (const auto& output : host.written) written.push_back(output.output);
     EXPECT_EQ(written, c.written);
