@@ -1,8 +1,5 @@
 #include "app/ResizePlan.h"
 
-#include <algorithm>
-
-
 namespace velto {
 
 const PictureFormat* ResizedFormat(BatchCommand command, const std::string& item) {
@@ -20,13 +17,15 @@ const PictureFormat* ResizedFormat(BatchCommand command, const std::string& item
   }
 }
 
-bool PassedOverByNoEnlarge(const PictureHeader& header, int target) {
-  return header.width > 0 && header.height > 0 && std::max(header.width, header.height) <= target;
+bool PassedOver(const PictureHeader& upright, const SizeRequest& size, bool noEnlarge) {
+  return (noEnlarge || size.onlySmaller) && WithinSize(size, upright.width, upright.height);
 }
 
-ResizePlan PlanResize(const PictureHeader& upright, int target, bool noEnlarge) {
-  if (noEnlarge && PassedOverByNoEnlarge(upright, target)) return {true, {upright.width, upright.height}};
-  return {false, ScaledSize(upright.width, upright.height, target)};
+ResizePlan PlanResize(const PictureHeader& upright, const SizeRequest& size, bool noEnlarge) {
+  if (PassedOver(upright, size, noEnlarge))
+    return {true, {upright.width, upright.height}, {upright.width, upright.height}};
+  const SizeGeometry geometry = GeometryOf(size, upright.width, upright.height);
+  return {false, geometry.output, geometry.scaled};
 }
 
 }  // namespace velto

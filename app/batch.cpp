@@ -18,6 +18,8 @@
 
 #include "app/OutputFolders.h"
 #include "app/ResizePlan.h"
+#include "app/SizeRequest.h"
+#include "app/messages.h"
 #include "app/formats/PictureFormats.h"
 #include "app/workers/koda.h"
 #include "platform/core/Exceptions.h"
@@ -41,7 +43,13 @@ std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>&
   for (const std::string& name : names) {
     const std::string_view view = name;
     const bool output = std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
-      return view.starts_with(prefix) && listed.count(view.substr(prefix.size()));
+      if (!view.starts_with(prefix)) return false;
+      const std::string_view rest = view.substr(prefix.size());
+      if (listed.count(rest)) return true;
+      // A resize to several sizes puts the size's name tag and "-" after its prefix.
+      const size_t dash = rest.find('-');
+      return prefix == kResizePrefix && dash != std::string_view::npos && IsSizeNameTag(rest.substr(0, dash)) &&
+             listed.count(rest.substr(dash + 1));
     });
     if (!output) kept.push_back(name);
   }
@@ -110,7 +118,7 @@ void Finish(BatchHost& host) {
 // it replaced lies in the Trash.
 struct FileResult {
   FileOutcome outcome = FileOutcome::Written;
-  std::string output;
+  std::vector<std::string> outputs;  // one for each size a resize writes, one for the other commands
   std::optional<TrashedFile> original;
 };
 
@@ -118,7 +126,8 @@ using Worker = std::function<FileOutcome(const std::string& item)>;
 using FileWork = std::function<FileResult(const std::string& item)>;
 
 void Report(BatchHost& host, const std::string& item, const FileResult& result) {
-  if (result.outcome == FileOutcome::Written) host.OutputWritten(result.output, result.original);
+  if (result.outcome == FileOutcome::Written)
+    for (const std::string& output : result.outputs) host.OutputWritten(output, result.original);
   host.FileDone(item, result.outcome);
 }
 
@@ -250,7 +259,8 @@ using OutputName = std::function<std::string(const std::string& item)>;
 FileWork Naming(OutputName output, Worker worker) {
   return [output = std::move(output), worker = std::move(worker)](const std::string& item) {
     const FileOutcome outcome = worker(item);
-    return FileResult{outcome, outcome == FileOutcome::Written ? output(item) : std::string(), std::nullopt};
+    return FileResult{outcome, outcome == FileOutcome::Written ? std::vector{output(item)} : std::vector<std::string>(),
+                      std::nullopt};
   };
 }
 
@@ -294,7 +304,7 @@ FileWork ReplacingThroughTrash(FileWork work) {
       RestoreFromTrash(*result.original, item);
       throw EFCreateError(Format(msg::kFCreateError, item));
     }
-    result.output = item;
+    result.outputs = {item};
     return result;
   };
 }
@@ -326,41 +336,62 @@ WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& con
   return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls)};
 }
 
-// The size box and grade of the tab whose format a resize reads a file as.
-struct ResizeTab {
-  const std::string& sizeText;
-  int grade;  // 0 fast, 1 quality
-};
-ResizeTab TabOf(const PictureFormat& format, const BatchControls& controls) {
+// The grade of the tab whose format a resize reads a file as.
+int GradeOf(const PictureFormat& format, const BatchControls& controls) {
   switch (format.tab) {
-    case SizeTab::Gif: return {controls.Edit1, controls.TrackBar1};
-    case SizeTab::Jpg: return {controls.Edit2, controls.TrackBar2};
+    case SizeTab::Gif: return controls.TrackBar1;
+    case SizeTab::Jpg: return controls.TrackBar2;
     case SizeTab::Bmp: break;
   }
-  return {controls.Edit3, controls.TrackBar3};
+  return controls.TrackBar3;
 }
 
-// "Never enlarge" in front of a resize's work: a picture its header shows to be no larger than
-// the target is passed over untouched, its date included. A header that cannot be read decides
-// nothing; the work then reads the file and reports what is wrong with it.
-FileWork PassingOverSmaller(BatchCommand command, const BatchControls& controls, FileWork work) {
-  return [command, &controls, work = std::move(work)](const std::string& item) {
+// "Never enlarge" and a size's trailing ">" in front of a resize's work: a picture its header
+// shows to be already within the size is passed over untouched, its date included. A header that
+// cannot be read decides nothing; the work then reads the file and reports what is wrong with it.
+FileWork PassingOverSmaller(BatchCommand command, const SizeRequest& size, bool noEnlarge, FileWork work) {
+  return [command, size, noEnlarge, work = std::move(work)](const std::string& item) {
     if (const PictureFormat* format = ResizedFormat(command, item))
       if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
-        if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText)))
+        if (PassedOver(header->Upright(koda::HonoursPhotoMetadata()), size, noEnlarge))
           return FileResult{FileOutcome::PassedOver, {}, std::nullopt};
     return work(item);
   };
 }
 
+// The sizes of a resize's size box, read before any file is touched: a text the grammar does not
+// know is refused, and so are several sizes where every output would take its source's name.
+std::vector<SizeRequest> ResizeSizes(const std::string& sizeText, const BatchControls& controls) {
+  std::vector<SizeRequest> sizes = ParseSizes(sizeText);
+  if (sizes.size() > 1 && controls.Radio1 == 2) throw Exception(Format(appmsg::kSeveralSizesOverwrite, sizeText));
+  return sizes;
+}
+
+// Where the outputs of one of several sizes go: the output rule's place with the size's name tag
+// after the prefix ("mini-640-a.jpg") or as a folder in the subfolder ("resized/640/a.jpg").
+struct SizeOutputs {
+  BatchState state;
+  OutputFolders folders;
+};
+void PlaceSizeOutputs(const SizeRequest& size, const BatchControls& controls, const OutputRow& row,
+                      const BatchState& state, SizeOutputs& outputs) {
+  const std::string tag = size.NameTag();
+  if (controls.Radio1 == 1) {
+    outputs.folders.MakeOnDemand(std::string(row.subfolder) + "/" + tag);
+    outputs.state.OutputPrefix = state.OutputPrefix + tag + "/";
+  } else {
+    outputs.state.OutputPrefix = state.OutputPrefix + tag + "-";
+  }
+}
+
 // Main and tab resizes: the rule's row differs, and so does how a worker is picked per file.
+// Each size writes an output of every file, the sizes one after the other for each file.
 void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, BatchState& state, int jobs) {
   if (command == BatchCommand::MainResize) Button9Click(controls);
   const std::string& sizeText = command == BatchCommand::GifTabResize ? controls.Edit1
                                 : command == BatchCommand::BmpTabResize ? controls.Edit3
                                                                         : controls.Edit2;
-  // A size that is not a positive whole number is refused before any file is touched.
-  TargetSize(sizeText);
+  const std::vector<SizeRequest> sizes = ResizeSizes(sizeText, controls);
   const std::vector<BatchItem> items = ItemsOnce(host);
   const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
                                                               : OutputRow{kResizePrefix, kCommandSubfolder};
@@ -369,16 +400,45 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
-  auto resize = [&controls, &state, command](const std::string& item) {
-    const PictureFormat* format = ResizedFormat(command, item);
-    if (!format) return FileOutcome::PassedOver;
-    const ResizeTab tab = TabOf(*format, controls);
-    format->resize(item, SettingsFor(tab.sizeText, controls, state), tab.grade == 0 ? Grade::Fast : Grade::Quality);
-    return FileOutcome::Written;
+  const auto resizeTo = [&controls, command](const SizeRequest& size, const BatchState& named) {
+    return [&controls, &named, command, sizeText = size.Text()](const std::string& item) {
+      const PictureFormat* format = ResizedFormat(command, item);
+      if (!format) return FileOutcome::PassedOver;
+      format->resize(item, SettingsFor(sizeText, controls, named),
+                     GradeOf(*format, controls) == 0 ? Grade::Fast : Grade::Quality);
+      return FileOutcome::Written;
+    };
   };
-  FileWork work = UnderOutputRule(controls, state, folders, resize);
-  if (controls.NoEnlarge1) work = PassingOverSmaller(command, controls, std::move(work));
-  RunFiles(host, items, jobs, work);
+  const auto passingOver = [&](const SizeRequest& size, FileWork work) {
+    if (!controls.NoEnlarge1 && !size.onlySmaller) return work;
+    return PassingOverSmaller(command, size, controls.NoEnlarge1, std::move(work));
+  };
+
+  if (sizes.size() == 1) {
+    RunFiles(host, items, jobs,
+             passingOver(sizes.front(), UnderOutputRule(controls, state, folders, resizeTo(sizes.front(), state))));
+    return Finish(host);
+  }
+  std::vector<std::unique_ptr<SizeOutputs>> places;
+  std::vector<FileWork> works;
+  for (const SizeRequest& size : sizes) {
+    places.push_back(std::make_unique<SizeOutputs>());
+    PlaceSizeOutputs(size, controls, row, state, *places.back());
+    works.push_back(passingOver(size, UnderOutputRule(controls, places.back()->state, places.back()->folders,
+                                                      resizeTo(size, places.back()->state))));
+  }
+  RunFiles(host, items, jobs, [&folders, &works](const std::string& item) {
+    // The sizes' folders lie in the output subfolder, which is there while any of them is.
+    const OutputFolders::Use folder = folders.For(item);
+    FileResult all{FileOutcome::PassedOver, {}, std::nullopt};
+    for (const FileWork& work : works) {
+      FileResult one = work(item);
+      if (one.outcome != FileOutcome::Written) continue;
+      all.outcome = FileOutcome::Written;
+      all.outputs.insert(all.outputs.end(), one.outputs.begin(), one.outputs.end());
+    }
+    return all;
+  });
   Finish(host);
 }
 

@@ -101,8 +101,10 @@ inline constexpr const char* kJpegQualityPrefix = "q-";
 inline constexpr const char* kReplacementPrefix = ".velto-tmp-replacement-";
 
 // The names of one folder's listing without those that are a prefix above, or the grey-scale
-// copies' (kGrayscalePrefix), + another name of the listing: a run over the folder never takes an earlier run's outputs, while a file of the user's
-// that only happens to start like one, with no source beside it, is still taken.
+// copies' (kGrayscalePrefix), + another name of the listing, or kResizePrefix + a size's name tag
+// (app/SizeRequest.h) + "-" + another name: a run over the folder never takes an earlier run's
+// outputs, while a file of the user's that only happens to start like one, with no source beside
+// it, is still taken.
 std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names);
 
 // Unselects each selected item that names a file an earlier selected item names (the same device

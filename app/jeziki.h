@@ -6,8 +6,9 @@
 //
 // Slots 101 to 499 are the page and menu texts that ApplyLanguage hands out; a
 // language without them leaves their controls empty. The slots above are the
-// window's own texts (500 to 599) and the messages of every layer (600 to 799,
-// see Message): a language without one of those shows its Chinese text instead.
+// window's own texts (500 to 599, then 800 to 899) and the messages of every
+// layer (600 to 799, see Message): a language without one of those shows its
+// Chinese text instead.
 
 #include <map>
 #include <string>

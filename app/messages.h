@@ -5,7 +5,6 @@
 
 namespace velto::appmsg {
 
-inline constexpr Message kSizeNotPositive{701, "'%s' 不是有效的像素数量：请输入大于 0 的整数"};
 inline constexpr Message kSourceTooSmall{702, "源位图太小！"};
 inline constexpr Message kNoSuchFilter{703, "没有编号为 %d 的滤镜"};
 inline constexpr Message kAnimationTooLarge{704, "GIF 动画太大，无法逐帧处理：%s 帧，每帧 %s 像素"};
@@ -26,5 +25,14 @@ inline constexpr Message kOverwriteNotConfirmed{711, "没有终端可以确认�
 inline constexpr Message kCannotRemove{713, "无法删除 %s"};
 // A format's module (app/formats/CodecModule.h) is missing or broken: the installation is.
 inline constexpr Message kCodecModuleMissing{714, "无法载入图片格式模块 %s：%s"};
+
+// Sizes (app/SizeRequest.h): a text that is no size, with the forms a size may take; several
+// sizes in overwrite mode, where every size's output would take the original's one name.
+inline constexpr Message kSizeForms{
+    720, "'%s' 不是可用的尺寸。尺寸的写法：640（长边）、1920x1080（放入框内）、800x（宽度）、x600（高度）、"
+         "50%（百分比）、300^（短边）、1200x1200^（填满并裁去四周）、300x100!（精确尺寸，不保持比例），"
+         "末尾加 > 只缩小不放大，多个尺寸用逗号隔开：1920,1280,640"};
+inline constexpr Message kSeveralSizesOverwrite{
+    721, "覆写原文件时只能用一个尺寸：'%s' 有多个尺寸，它们的输出会争用同一个文件名"};
 
 }  // namespace velto::appmsg

@@ -1,6 +1,12 @@
 #include "cli/Options.h"
 
 #include <map>
+#include <vector>
+
+#include "app/SizeRequest.h"
+#include "app/messages.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/StringUtils.h"
 
 namespace velto::cli {
 
@@ -12,7 +18,7 @@ const char* const kUsage =
     "the pictures the window lists in it: its .jpg, .gif, .bmp, .png, .webp, .heic, .heif, .avif,\n"
     ".jxl, .tif and .tiff files in any case, hidden ones left out, in the list's order, without an\n"
     "earlier run's outputs beside their sources (mini-, right-, left-, 180-, q- or bw- and the name\n"
-    "of a picture of the folder).\n"
+    "of a picture of the folder, or mini-, a size's tag and - and that name).\n"
     "\n"
     "Commands:\n"
     "  resize         resize the pictures by extension, each written in its own format; other\n"
@@ -27,7 +33,8 @@ const char* const kUsage =
     "  grayscale      write a grey-scale copy bw-NAME of each JPEG file\n"
     "\n"
     "Options:\n"
-    "  -s, --size N            target length of the longer side (default: the stored size, else 640)\n"
+    "  -s, --size SIZE         the size of resized pictures, see Sizes below (default: the stored\n"
+    "                          size, else 640)\n"
     "  -g, --grade fast|quality\n"
     "                          resize grade (default quality)\n"
     "  -m, --mode prefix|subfolder|overwrite\n"
@@ -39,8 +46,8 @@ const char* const kUsage =
     "  -d, --keep-date         give each output its source's modification time\n"
     "  -r, --recursive         a FOLDER also stands for the pictures of its subfolders, except\n"
     "                          hidden ones, the output subfolders resized and resizer, and links\n"
-    "  -n, --no-enlarge        the resize commands pass over a picture whose longer side is\n"
-    "                          already at most the size: no output is written for it\n"
+    "  -n, --no-enlarge        the resize commands pass over a picture already within the size,\n"
+    "                          as a trailing > does: no output is written for it\n"
     "  -t, --turn right|left|180\n"
     "                          direction for rotate (default right)\n"
     "  -l, --level Q           quality for jpeg-quality, 0-100 (default 85)\n"
@@ -60,6 +67,23 @@ const char* const kUsage =
     "                          256 colours chosen for each frame, with Floyd-Steinberg dithering\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
+    "\n"
+    // Sizes
+    "Sizes (case does not matter, x and the multiplication sign U+00D7 alike, spaces ignored):\n"
+    "  640            the longer side becomes 640\n"
+    "  1920x1080      fit inside the box, keeping the proportions\n"
+    "  800x, x600     the width, or the height, becomes 800, or 600\n"
+    "  50%            both sides scaled by the percentage\n"
+    "  300^           the shorter side becomes 300\n"
+    "  1200x1200^     fill the box and crop the middle to exactly 1200 x 1200\n"
+    "  300x100!       exactly 300 x 100, the proportions not kept\n"
+    "  SIZE>          only make smaller: a picture already within the size is passed over\n"
+    "  1920,1280,640  several sizes: each writes its own output of every file, named by the size's\n"
+    "                 tag: mini-1920-NAME in prefix mode, resized/1920/NAME in subfolder mode\n"
+    "                 (resizer/1920/NAME for resize-jpg, resize-gif and resize-bmp). Tags spell\n"
+    "                 the marks as words: 50pct, 300short, 1200x1200fill, 300x100exact, 640max\n"
+    "                 for 640>. Overwrite mode takes one size only.\n"
+    "A text that is no size is refused before any file is touched (exit status 2).\n"
     "\n"
     "Exit status: 0 when all went well, 1 when a file failed, overwrite mode had no answer, or a\n"
     "name was neither a file nor a folder with pictures (the other names are still handled), 2 on\n"
@@ -89,6 +113,16 @@ int Number(const std::string& option, const std::string& text, int low, int high
     throw UsageError{option + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                      ", not '" + text + "'"};
   return static_cast<int>(value);
+}
+
+// The sizes of a size text; a text the grammar does not know is bad usage, with the message that
+// shows the forms.
+std::vector<SizeRequest> SizesOf(const std::string& text) {
+  try {
+    return ParseSizes(text);
+  } catch (const EConvertError& refused) {
+    throw UsageError{refused.Message()};
+  }
 }
 
 int Choice(const std::string& option, const std::string& text, std::initializer_list<const char*> names) {
@@ -143,7 +177,8 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
     };
     BatchControls& c = options.controls;
     if (name == "-s" || name == "--size") {
-      size = std::to_string(Number(name, value(), 1, 1000000));
+      size = value();
+      SizesOf(size);
     } else if (name == "-g" || name == "--grade") {
       c.TrackBar4 = c.TrackBar1 = c.TrackBar2 = c.TrackBar3 = Choice(name, value(), {"fast", "quality"});
     } else if (name == "-m" || name == "--mode") {
@@ -186,6 +221,9 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
   if (!options.help && !options.version && options.files.empty()) throw UsageError{"no FILE given"};
   if (options.controls.TrashReplacedOriginals && options.controls.Radio1 != 2)
     throw UsageError{"--trash goes with --mode overwrite"};
+  // Every size's output would take the original's one name.
+  if (options.controls.Radio1 == 2 && SizesOf(size).size() > 1)
+    throw UsageError{Format(appmsg::kSeveralSizesOverwrite, size)};
   return options;
 }
 

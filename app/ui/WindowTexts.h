@@ -83,6 +83,10 @@ inline constexpr int kQualityGroup = 555;
 inline constexpr int kKeepDateBox = 558;
 inline constexpr int kLanguageBox = 559;
 inline constexpr int kLanguageBoxSlovak = 560;  // to 563: items 1, 2, 3 and 7 of the box
+// Sizes: the size panel's mark of an output cut from the middle of the resized picture; the
+// size boxes' tip with the forms a size may take
+inline constexpr int kCropped = 800;
+inline constexpr int kSizeFormsTip = 801;
 
 }  // namespace velto::text
 

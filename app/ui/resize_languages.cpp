@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +126,7 @@ void TForm1::ApplyWindowTexts() {
   for (const auto& [slot, targets] : slotTargets)
     for (QObject* target : targets) SetTargetText(target, Text(slot));
   Panel1->setToolTip(Text(kBannerTip));
+  for (QLineEdit* sizeBox : {Edit5, Edit1, Edit2, Edit3}) sizeBox->setToolTip(Text(kSizeFormsTip));
   for (int item = 0; item < 3; ++item) Radio1->SetItemText(item, Text(kSaveWithPrefix + item));
   int boxLanguage = kLanguageBoxSlovak;
   for (int item : {1, 2, 3, 7}) ComboBox1->setItemText(item, Text(boxLanguage++));

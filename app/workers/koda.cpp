@@ -34,12 +34,6 @@ std::string OutputPath(const std::string& prefix, const std::string& name) {
   return name.substr(0, slash + 1) + prefix + name.substr(slash + 1);
 }
 
-int TargetSize(const std::string& sizeText) {
-  const int target = StrToInt(sizeText);
-  if (target <= 0) throw EConvertError(Format(appmsg::kSizeNotPositive, sizeText));
-  return target;
-}
-
 namespace {
 
 // Nearest integer, halves to the even one (the current rounding mode is round-to-nearest).
@@ -50,12 +44,15 @@ int RoundHalfEven(long double value) {
 
 }  // namespace
 
+double ScaleFactor(long double to, long double from) { return static_cast<double>(to / from); }
+
+int ScaledSide(int side, double factor) { return RoundHalfEven(static_cast<long double>(side) * factor); }
+
 ScaledDimensions ScaledSize(int width, int height, int target) {
   // A picture without pixels has nothing to scale.
   if (width <= 0 || height <= 0) throw Exception(appmsg::kSourceTooSmall);
-  // The quotient at extended precision, stored as a double; the products at extended precision.
-  const double factor = static_cast<double>(static_cast<long double>(target) / (height > width ? height : width));
-  return {RoundHalfEven(static_cast<long double>(width) * factor), RoundHalfEven(static_cast<long double>(height) * factor)};
+  const double factor = ScaleFactor(target, height > width ? height : width);
+  return {ScaledSide(width, factor), ScaledSide(height, factor)};
 }
 
 // ---- Resize workers
@@ -98,10 +95,11 @@ using koda::SaveJpeg;
 using koda::StretchWithFilter;
 
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   TJPEGImage jpeg;
   LoadJpeg(jpeg, name);
-  auto bitmap = NewBitmap(ScaledSize(jpeg.Width(), jpeg.Height(), target));
+  const SizeGeometry geometry = GeometryOf(size, jpeg.Width(), jpeg.Height());
+  auto bitmap = NewBitmap(geometry.scaled);
   // Drawing takes only the rows under the target rows' centres: the picture is decoded a strip at
   // a time, those rows kept and the rest passed over, and it never exists whole. The data after
   // the last row kept is still read, so that the file fails as the whole decode would fail it.
@@ -113,15 +111,16 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   } else {
     bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
   }
+  koda::KeepOutputPart(*bitmap, geometry);
   SaveJpeg(jpeg, std::move(bitmap), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   TJPEGImage jpeg;
   LoadJpeg(jpeg, name);
-  const ScaledDimensions size = ScaledSize(jpeg.Width(), jpeg.Height(), target);
-  std::unique_ptr<TBitmap> resized = NewBitmap(size);
+  const SizeGeometry geometry = GeometryOf(size, jpeg.Width(), jpeg.Height());
+  std::unique_ptr<TBitmap> resized = NewBitmap(geometry.scaled);
   // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
   // and the resampler's first pass reads each source row once: so the picture is decoded a strip
   // at a time straight into that pass and never exists whole. A picture whose rows cannot be had
@@ -133,6 +132,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   } else {
     StretchWithFilter(jpeg.Bitmap(), *resized, settings.filterIndex);
   }
+  koda::KeepOutputPart(*resized, geometry);
   SaveJpeg(jpeg, std::move(resized), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
 }
 

@@ -23,10 +23,6 @@ void WriteFileDate(const std::string& name, int32_t value);
 // prefix + the name part of name, in name's folder: "resized/" + "a/b.jpg" gives "a/resized/b.jpg".
 std::string OutputPath(const std::string& prefix, const std::string& name);
 
-// The target length of the longer side from a size text: a whole number above 0. Other text
-// raises EConvertError "'%s' 并非有效的整数值", zero or less "'%s' 不是有效的像素数量 ...".
-int TargetSize(const std::string& sizeText);
-
 struct ScaledDimensions {
   int width = 0;
   int height = 0;
@@ -34,6 +30,12 @@ struct ScaledDimensions {
 // The longer side (the width when square) becomes target; both sides scale by the same factor,
 // rounded half to even; a side that would become 0 pixels becomes 1.
 ScaledDimensions ScaledSize(int width, int height, int target);
+
+// The scale rule's two steps, for every size a resize may ask for: the factor to / from, computed
+// at extended precision and stored as a double; a side times that factor at extended precision,
+// rounded half to even and at least 1.
+double ScaleFactor(long double to, long double from);
+int ScaledSide(int side, double factor);
 
 // ---- Photos: EXIF orientation and metadata
 
@@ -68,7 +70,7 @@ enum class Grade { Fast, Quality };
 
 // What a resize worker reads from the window's controls.
 struct WorkerSettings {
-  std::string sizeText;     // the tab's size box (Edit1, Edit2 or Edit3)
+  std::string sizeText;     // one size (app/SizeRequest.h) of the tab's size box (Edit1, Edit2 or Edit3)
   int filterIndex = 5;      // FilterTable entry of the JPEG quality grade (TrackBar9)
   int jpegQuality = 89;     // quality of written JPEG files (TrackBar10)
   std::string outputPrefix;  // OutputPrefix

@@ -137,10 +137,11 @@ void WriteAnimation(TGIFImage& gif, uint64_t fileBytes, PictureTransform& transf
 
 void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings, Grade grade) {
   TGIFImage gif;
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   gif.LoadFromFile(name);
-  const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
-  const std::unique_ptr<PictureTransform> transform = ResizeTransform({gif.Width(), gif.Height()}, size, grade);
+  const SizeGeometry geometry = GeometryOf(size, gif.Width(), gif.Height());
+  const std::unique_ptr<PictureTransform> transform =
+      OutputPartTransform(ResizeTransform({gif.Width(), gif.Height()}, geometry.scaled, grade), geometry);
   WriteAnimation(gif, FileBytes(name), *transform, settings.gif.adaptivePalette,
                  OutputPath(settings.outputPrefix, name));
 }

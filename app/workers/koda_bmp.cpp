@@ -13,19 +13,23 @@
 namespace velto {
 
 void ResizeBmpFast(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   BmpRows rows(name);
-  auto bitmap = koda::NewBitmap(ScaledSize(rows.Width(), rows.Height(), target));
+  const SizeGeometry geometry = GeometryOf(size, rows.Width(), rows.Height());
+  auto bitmap = koda::NewBitmap(geometry.scaled);
   // Only the rows under the target rows' centres are read; the others are passed over unread.
   StretchNearest(rows, bitmap->Image());
+  koda::KeepOutputPart(*bitmap, geometry);
   bitmap->SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeBmpQuality(const std::string& name, const WorkerSettings& settings) {
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   BmpRows rows(name);
-  const std::unique_ptr<TBitmap> resized = koda::NewBitmap(ScaledSize(rows.Width(), rows.Height(), target));
+  const SizeGeometry geometry = GeometryOf(size, rows.Width(), rows.Height());
+  const std::unique_ptr<TBitmap> resized = koda::NewBitmap(geometry.scaled);
   koda::StretchWithFilter(rows, *resized, koda::kLanczos3FilterIndex);
+  koda::KeepOutputPart(*resized, geometry);
   resized->SaveToFile(OutputPath(settings.outputPrefix, name));
 }
 

@@ -115,27 +115,32 @@ class CodecFile {
 }  // namespace
 
 void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const WorkerSettings& settings, Grade grade) {
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   CodecFile file(codec, name);
   PictureReader& reader = file.Reader();
-  // The output's size, upright, and the size it has before it is turned.
+  // The size is the upright picture's; the picture is resampled to it as stored, before it is
+  // turned, and cropped once upright.
   const bool turned = OrientationSwapsSides(file.Orientation());
-  const ScaledDimensions upright = turned ? ScaledSize(reader.Height(), reader.Width(), target)
-                                          : ScaledSize(reader.Width(), reader.Height(), target);
+  const SizeGeometry geometry = turned ? GeometryOf(size, reader.Height(), reader.Width())
+                                       : GeometryOf(size, reader.Width(), reader.Height());
+  const ScaledDimensions upright = geometry.scaled;
   const ScaledDimensions stored = turned ? ScaledDimensions{upright.height, upright.width} : upright;
   const std::string path = OutputPath(settings.outputPrefix, name);
+  const auto output = [&](RowSource& rows) {
+    return koda::OutputPart(Turned(Resized(rows, stored, grade), file.Orientation()), geometry);
+  };
 
   if (file.KeepsAnimation(settings.gif)) {
     return file.WriteAnimation(
-        upright,
+        geometry.output,
         [&](const Dib& canvas) {
           DibRows rows(canvas);
-          return Turned(Resized(rows, stored, grade), file.Orientation());
+          return output(rows);
         },
         settings.jpegQuality, path);
   }
   if (grade == Grade::Fast) reader.DecodeScaledTo(stored.width, stored.height);
-  file.Write(Turned(Resized(reader, stored, grade), file.Orientation()), settings.jpegQuality, path);
+  file.Write(output(reader), settings.jpegQuality, path);
 }
 
 void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn, int quality,

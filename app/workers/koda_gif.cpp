@@ -37,9 +37,10 @@ using koda::UseGifPalette;
 void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
   if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, Grade::Fast);
   TGIFImage gif;
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   gif.LoadFromFile(name);
-  const std::unique_ptr<TBitmap> bitmap = NewBitmap(ScaledSize(gif.Width(), gif.Height(), target));
+  const SizeGeometry geometry = GeometryOf(size, gif.Width(), gif.Height());
+  const std::unique_ptr<TBitmap> bitmap = NewBitmap(geometry.scaled);
   // Where painting is a colour lookup, the picked pixels are looked up directly instead of
   // drawn from a painted copy of the whole picture.
   if (TGIFSubImage* frame = FramePaintedByLookup(gif)) {
@@ -48,6 +49,7 @@ void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
   } else {
     bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), gif);
   }
+  koda::KeepOutputPart(*bitmap, geometry);
   UseGifPalette(gif, settings.gif);
   gif.Assign(bitmap.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));
@@ -56,10 +58,10 @@ void ResizeGifFast(const std::string& name, const WorkerSettings& settings) {
 void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
   if (settings.gif.keepAnimation) return koda::ResizeGifAnimation(name, settings, Grade::Quality);
   TGIFImage gif;
-  const int target = TargetSize(settings.sizeText);
+  const SizeRequest size = ParseSize(settings.sizeText);
   gif.LoadFromFile(name);
-  const ScaledDimensions size = ScaledSize(gif.Width(), gif.Height(), target);
-  const std::unique_ptr<TBitmap> resized = NewBitmap(size);
+  const SizeGeometry geometry = GeometryOf(size, gif.Width(), gif.Height());
+  const std::unique_ptr<TBitmap> resized = NewBitmap(geometry.scaled);
   // Where painting is a colour lookup, the resampler reads the looked-up rows directly instead
   // of a painted copy of the whole picture.
   if (TGIFSubImage* frame = FramePaintedByLookup(gif)) {
@@ -71,6 +73,7 @@ void ResizeGifQuality(const std::string& name, const WorkerSettings& settings) {
     source->Canvas().StretchDraw(source->Canvas().ClipRect(), gif);
     StretchWithFilter(*source, *resized, koda::kLanczos3FilterIndex);
   }
+  koda::KeepOutputPart(*resized, geometry);
   UseGifPalette(gif, settings.gif);
   gif.Assign(resized.get());
   gif.SaveToFile(OutputPath(settings.outputPrefix, name));

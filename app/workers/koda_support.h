@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "app/SizeRequest.h"
 #include "app/workers/koda.h"
 #include "app/messages.h"
+#include "platform/bmp/Dib.h"
+#include "platform/graphics/Types.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 #include "platform/jpeg/JPEGImage.h"
@@ -23,6 +26,16 @@ inline constexpr int kLanczos3FilterIndex = 5;
 
 // A new bitmap of the given size, its format left at the default (Stretch sets its own).
 std::unique_ptr<TBitmap> NewBitmap(const ScaledDimensions& size);
+
+// ---- Sizes (koda_sizes.cpp)
+
+// What a resize writes of the picture it resampled to geometry.scaled: the middle
+// geometry.output of it where the size fills and crops, all of it otherwise. Every format's
+// worker crops here.
+Dib OutputPart(Dib resized, const SizeGeometry& geometry);
+// The part of area (a rectangle of the output) cut from resized into part, of the output's size.
+void CopyOutputPart(const Dib& resized, const SizeGeometry& geometry, Dib& part, const TRect& area);
+void KeepOutputPart(TBitmap& resized, const SizeGeometry& geometry);
 
 // Stretch with the FilterTable entry filterIndex; another index raises. source: a TBitmap, or a
 // RowSource read a strip at a time.

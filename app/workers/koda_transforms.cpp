@@ -324,6 +324,53 @@ class QuarterTurn final : public PictureTransform {
 
 }  // namespace
 
+// ---- The part a size that fills and crops keeps
+
+class OutputPartOf final : public PictureTransform {
+ public:
+  OutputPartOf(std::unique_ptr<PictureTransform> whole, const SizeGeometry& geometry)
+      : PictureTransform(geometry.output),
+        whole_(std::move(whole)),
+        geometry_(geometry),
+        colours_(PictureBitmap(geometry.output)),
+        coverage_(CoverageRaster(geometry.output.width, geometry.output.height)) {}
+
+  TRect Footprint(const TRect& area) const override {
+    const TRect inWhole = whole_->Footprint(area);
+    return IntersectRect(Rect(inWhole.left - geometry_.left, inWhole.top - geometry_.top,
+                              inWhole.right - geometry_.left, inWhole.bottom - geometry_.top),
+                         Rect(0, 0, OutputSize().width, OutputSize().height));
+  }
+  uint64_t Work(const TRect& area) const override { return whole_->Work(InWhole(area)); }
+
+ protected:
+  const TBitmap& Colours(TBitmap& source, const TRect& area) override {
+    CopyOutputPart(whole_->Colours(source, InWhole(area)).Image(), geometry_, colours_->Image(), area);
+    return *colours_;
+  }
+  const Dib& Coverage(const Dib& source, const TRect& area) override {
+    CopyOutputPart(whole_->Coverage(source, InWhole(area)), geometry_, coverage_, area);
+    return coverage_;
+  }
+
+ private:
+  TRect InWhole(const TRect& area) const {
+    return Rect(area.left + geometry_.left, area.top + geometry_.top, area.right + geometry_.left,
+                area.bottom + geometry_.top);
+  }
+
+  std::unique_ptr<PictureTransform> whole_;
+  SizeGeometry geometry_;
+  std::unique_ptr<TBitmap> colours_;
+  Dib coverage_;
+};
+
+std::unique_ptr<PictureTransform> OutputPartTransform(std::unique_ptr<PictureTransform> whole,
+                                                      const SizeGeometry& geometry) {
+  if (!geometry.Crops()) return whole;
+  return std::make_unique<OutputPartOf>(std::move(whole), geometry);
+}
+
 std::unique_ptr<PictureTransform> ResizeTransform(ScaledDimensions source, ScaledDimensions target, Grade grade) {
   if (grade == Grade::Quality) return std::make_unique<QualityResize>(source, target);
   return std::make_unique<FastResize>(source, target);

@@ -45,6 +45,8 @@ class PictureTransform {
   explicit PictureTransform(ScaledDimensions output) : output_(output) {}
   virtual const TBitmap& Colours(TBitmap& source, const TRect& area) = 0;
   virtual const Dib& Coverage(const Dib& source, const TRect& area) = 0;
+  // Cuts another transform's pictures.
+  friend class OutputPartOf;
 
  private:
   ScaledDimensions output_;
@@ -53,6 +55,10 @@ class PictureTransform {
 // source resized to target by the grade's resampler: Stretch with Lanczos3 for the quality grade,
 // the canvas's stretch (nearest neighbour) for the fast one.
 std::unique_ptr<PictureTransform> ResizeTransform(ScaledDimensions source, ScaledDimensions target, Grade grade);
+// What whole makes, cut to the part of it a size that fills and crops keeps (geometry.output, at
+// geometry.left and geometry.top of whole's output).
+std::unique_ptr<PictureTransform> OutputPartTransform(std::unique_ptr<PictureTransform> whole,
+                                                      const SizeGeometry& geometry);
 // source turned by angle degrees (a multiple of 90), counter-clockwise, as RotateBitmap turns it.
 std::unique_ptr<PictureTransform> TurnTransform(ScaledDimensions source, int angle);
 

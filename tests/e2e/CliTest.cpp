@@ -1,5 +1,3 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,21 +7,14 @@
 #include "support/SettingsSandbox.h"
 #include "support/Tools.h"
 #include "unit/app/BatchFixture.h"
+#include "VeltoResizeRun.h"
 
 namespace velto {
 namespace {
 
 using testing::JpegSize;
 using testing::Size2;
-
-// Runs velto-resize in folder with stdin from /dev/null (no terminal to ask on); the output
-// holds stdout and stderr together.
-testing::ToolResult VeltoResize(const std::filesystem::path& folder, const std::string& arguments) {
-  const testing::ToolResult run = testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " +
-                                                   testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " " + arguments +
-                                                   " </dev/null 2>&1");
-  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
-}
+using testing::VeltoResize;
 
 class Cli : public ::testing::Test {
  protected:

@@ -63,7 +63,10 @@ TEST(Completion, OffersWhatTheCommandLineTakesAtEachPlace) {
       {{"-m", ""}, {"prefix", "subfolder", "overwrite"}, {}, true},
       {{"--mode", "=", ""}, {"prefix", "subfolder", "overwrite"}, {}, true},
       {{"rotate", "-t", ""}, {"right", "left", "180"}, {}, true},
-      {{"-s", ""}, {}, {}, true},
+      // The size grammar's forms for -s, from the help's Sizes section.
+      {{"-s", ""}, {"640", "1920x1080", "800x", "x600", "50%", "300^", "1200x1200^", "300x100!", "1920,1280,640"}, {},
+       true},
+      {{"--size", "12"}, {"1200x1200^"}, {}, true},
       // Files after the command by its extensions in any case, folders always.
       {{"gif2jpg", ""}, {"c.gif", "g.Gif", "sub"}, {"a.jpg", "d.bmp", "gif2jpg"}, true},
       {{"bmp2jpg", "-k", ""}, {"d.bmp", "sub"}, {}, true},

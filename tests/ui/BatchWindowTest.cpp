@@ -147,9 +147,24 @@ class BatchWindowTest : public QObject {
     BoxAnswerer answerer("确定");
     form_->Button14Click();
     QCOMPARE(answerer.seen.size(), size_t(1));
-    QCOMPARE(answerer.seen[0].text, QString("'abc' 并非有效的整数值"));
+    QVERIFY(answerer.seen[0].text.startsWith("'abc' 不是可用的尺寸"));
     QVERIFY(!QFileInfo::exists(In("resized")));
     QCOMPARE(form_->Edit2->text(), QString("abc"));  // copied before the size was read
+  }
+
+  // Overwrite mode takes one size: several are refused before the overwrite question, with
+  // nothing touched.
+  void severalSizesInOverwriteMode() {
+    WriteImage(In("a.jpg"), 80, 60);
+    Open();
+    SelectOnly({"a.jpg"});
+    form_->Radio1->SetItemIndex(2);
+    form_->Edit5->setText("40,20");
+    BoxAnswerer answerer("确定");
+    form_->Button14Click();
+    QCOMPARE(answerer.seen.size(), size_t(1));
+    QCOMPARE(answerer.seen[0].text, QString("覆写原文件时只能用一个尺寸：'40,20' 有多个尺寸，它们的输出会争用同一个文件名"));
+    QCOMPARE(QImage(In("a.jpg")).size(), QSize(80, 60));
   }
 
   void keepDate() {

@@ -177,17 +177,17 @@ class LanguageTest : public QObject {
   }
 
   // The messages of the layers below the window follow: a size refused by the
-  // workers, a file the platform cannot open, in the error box and its button.
+  // workers, with the forms a size may take, in the error box and its button.
   void messagesFollow_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("message");
     QTest::newRow("Chinese") << "zh_CN.UTF-8"
                              << "确定"
-                             << "'0' 不是有效的像素数量：请输入大于 0 的整数";
+                             << "'0' 不是可用的尺寸。尺寸的写法：640（长边）、1920x1080（放入框内）";
     QTest::newRow("English") << "en_US.UTF-8"
                              << "OK"
-                             << "'0' is not a valid number of pixels: enter a whole number above 0";
+                             << "'0' is not a size. Sizes are written 640 (the longer side), 1920x1080 (fit inside the box)";
   }
   void messagesFollow() {
     QFETCH(QString, lang);
@@ -204,7 +204,8 @@ class LanguageTest : public QObject {
     BoxAnswerer answerer(button);
     form.Button14Click();
     QCOMPARE(answerer.seen.size(), size_t(1));
-    QCOMPARE(answerer.seen[0].text, message);
+    QVERIFY2(answerer.seen[0].text.startsWith(message), qPrintable(answerer.seen[0].text));
+    QVERIFY(answerer.seen[0].text.contains("1200x1200^"));
   }
 
   void textsFit_data() {

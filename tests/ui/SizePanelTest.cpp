@@ -65,6 +65,36 @@ class SizePanelTest : public QObject {
                                             << "99999" << false << true << "300 × 200 → 99999 × 66666 (太大)";
     QTest::newRow("unreadable header") << "broken.jpg"
                                        << "640" << false << true << "无法读取此图片";
+    // The forms of the size grammar, on a landscape picture and a portrait one.
+    QTest::newRow("box") << "big.jpg"
+                         << "1920 X 1080" << false << true << "4000 × 3000 → 1440 × 1080";
+    QTest::newRow("box, portrait") << "o.jpg"
+                                   << "1920×1080" << false << false << "24 × 56 → 463 × 1080";
+    QTest::newRow("width") << "small.gif"
+                           << "150x" << false << true << "300 × 200 → 150 × 100";
+    QTest::newRow("height") << "o.jpg"
+                            << "x12" << false << true << "56 × 24 → 28 × 12";
+    QTest::newRow("percentage") << "big.jpg"
+                                << "50%" << false << true << "4000 × 3000 → 2000 × 1500";
+    QTest::newRow("shorter side") << "big.jpg"
+                                  << "300^" << false << true << "4000 × 3000 → 400 × 300";
+    QTest::newRow("fill and crop") << "big.jpg"
+                                   << "1200x1200^" << false << true << "4000 × 3000 → 1200 × 1200 (裁剪)";
+    QTest::newRow("fill and crop, portrait") << "o.jpg"
+                                             << "20x20^" << false << false << "24 × 56 → 20 × 20 (裁剪)";
+    // Covering 60000 x 1 takes 60000 x 40000 pixels before the middle row is cut.
+    QTest::newRow("fill past the pixel ceiling") << "small.gif"
+                                                 << "60000x1^" << false << true
+                                                 << "300 × 200 → 60000 × 1 (裁剪) (太大)";
+    QTest::newRow("exact") << "wide.bmp"
+                           << "300x100!" << false << true << "54 × 13 → 300 × 100";
+    QTest::newRow("only smaller") << "small.gif"
+                                  << "800>" << false << true << "300 × 200 (不放大)";
+    QTest::newRow("several sizes") << "big.jpg"
+                                   << "1920, 640" << false << true << "4000 × 3000 → 1920 × 1440；640 × 480";
+    QTest::newRow("several, one passed over") << "small.gif"
+                                              << "1000>,100" << false << true
+                                              << "300 × 200 → 300 × 200 (不放大)；100 × 67";
   }
   void showsTheSizeBeforeAndAfter() {
     QFETCH(QString, file);
@@ -120,6 +150,21 @@ class SizePanelTest : public QObject {
     QCOMPARE(answerer.seen.size(), size_t(1));
     QVERIFY(answerer.seen[0].text.contains("太大"));
     QVERIFY(!QFileInfo::exists(folder + "/resized"));
+  }
+
+  // The size boxes, the visible one and the tabs', show the forms a size may take, in the
+  // interface language.
+  void sizeBoxesShowTheForms() {
+    TForm1 form;
+    QVERIFY(Start(form));
+    for (const QLineEdit* box : {form.Edit5, form.Edit1, form.Edit2, form.Edit3}) {
+      QVERIFY2(box->toolTip().contains("1200x1200^ 填满并裁剪"), qPrintable(box->toolTip()));
+      QVERIFY(box->toolTip().contains("1920,1280,640"));
+    }
+    form.English1->trigger();
+    const QString english = form.Edit5->toolTip();
+    form.Chinese1->trigger();
+    QVERIFY2(english.contains("1200x1200^ fill and crop"), qPrintable(english));
   }
 
   // Every change the panel depends on shows at once.

@@ -173,14 +173,14 @@ TEST(ResizePlan, NeverEnlargePassesOverPicturesNoLargerThanTheTarget) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " to " << c.target
                                       << (c.noEnlarge ? " -n" : ""));
-    const ResizePlan plan = PlanResize({c.width, c.height}, c.target, c.noEnlarge);
+    const ResizePlan plan = PlanResize({c.width, c.height}, ParseSize(std::to_string(c.target)), c.noEnlarge);
     EXPECT_EQ(plan.passedOver, c.passedOver);
     EXPECT_EQ(plan.output.width, c.outWidth);
     EXPECT_EQ(plan.output.height, c.outHeight);
   }
   // A picture without pixels is the worker's to report, never passed over.
-  EXPECT_FALSE(PassedOverByNoEnlarge({0, 0}, 800));
-  EXPECT_THROW(PlanResize({0, 0}, 800, true), Exception);
+  EXPECT_FALSE(PassedOver({0, 0}, ParseSize("800"), true));
+  EXPECT_THROW(PlanResize({0, 0}, ParseSize("800"), true), Exception);
 }
 
 TEST(ResizePlan, EachResizeCommandReadsItsFormat) {

@@ -36,17 +36,6 @@ TEST(ScaleRule, LongerSideGetsTheTargetHalvesRoundToEven) {
   }
 }
 
-TEST(ScaleRule, TheTargetMustBeAPositiveWholeNumber) {
-  EXPECT_EQ(TargetSize("640"), 640);
-  for (const char* text : {"", "abc", "6.5"}) EXPECT_THROW(TargetSize(text), EConvertError) << text;
-  try {
-    TargetSize("0");
-    FAIL();
-  } catch (const EConvertError& e) {
-    EXPECT_NE(e.Message().find("'0'"), std::string::npos);
-  }
-}
-
 TEST(OutputPath, PrefixGoesBeforeTheNamePartInItsFolder) {
   EXPECT_EQ(OutputPath("mini-", "a.jpg"), "mini-a.jpg");
   EXPECT_EQ(OutputPath("resized/", "dir/a.jpg"), "dir/resized/a.jpg");
@@ -515,6 +504,12 @@ TEST(PrefixOutputs, AreLeftOutOnlyBesideTheirSource) {
       {{"mini-x.jpg", "q-right-b.gif", "right-b.gif"}, {"mini-x.jpg", "right-b.gif"}},
       {{"A.jpg", "bw-A.jpg", "bw-bw-A.jpg"}, {"A.jpg"}},
       {{"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}, {"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}},
+      // Several sizes' outputs: the resize prefix, a size's name tag, "-".
+      {{"a-b.jpg", "mini-1200x1200fill-a-b.jpg", "mini-50pct-a-b.jpg", "mini-640max-a-b.jpg", "mini-x600-a-b.jpg"},
+       {"a-b.jpg"}},
+      {{"a.jpg", "mini-640-b.jpg", "mini-holiday-a.jpg", "mini-0640-a.jpg", "q-640-a.jpg", "mini-640-a.jpg",
+        "mini-640-mini-640-a.jpg"},
+       {"a.jpg", "mini-640-b.jpg", "mini-holiday-a.jpg", "mini-0640-a.jpg", "q-640-a.jpg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(LeavingOutPrefixOutputs(c.listed), c.kept) << c.listed.front();
 }
