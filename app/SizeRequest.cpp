@@ -93,6 +93,15 @@ std::optional<SizeRequest> OneSize(std::string_view text) {
   return std::nullopt;
 }
 
+// text as StrToInt reads it, or nothing.
+std::optional<int> WholeNumber(std::string_view text) {
+  try {
+    return StrToInt(std::string(text));
+  } catch (const EConvertError&) {
+    return std::nullopt;
+  }
+}
+
 [[noreturn]] void Refuse(std::string_view text) {
   throw EConvertError(Format(appmsg::kSizeForms, std::string(text)));
 }
@@ -135,6 +144,9 @@ std::string SizeRequest::Text() const { return Written(*this, kMarks, ">"); }
 std::string SizeRequest::NameTag() const { return Written(*this, kNameWords, kOnlySmallerWord); }
 
 std::vector<SizeRequest> ParseSizes(std::string_view text) {
+  // A whole number as the size box has always read it ("+640", "$280") keeps its meaning.
+  if (const std::optional<int> length = WholeNumber(text); length && *length >= 1 && *length <= kLargestNumber)
+    return {SizeRequest{.form = SizeForm::LongerSide, .length = *length}};
   const std::string normalised = Normalised(text);
   std::vector<SizeRequest> sizes;
   size_t start = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -431,11 +432,19 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     // The sizes' folders lie in the output subfolder, which is there while any of them is.
     const OutputFolders::Use folder = folders.For(item);
     FileResult all{FileOutcome::PassedOver, {}, std::nullopt};
-    for (const FileWork& work : works) {
-      FileResult one = work(item);
-      if (one.outcome != FileOutcome::Written) continue;
-      all.outcome = FileOutcome::Written;
-      all.outputs.insert(all.outputs.end(), one.outputs.begin(), one.outputs.end());
+    try {
+      for (const FileWork& work : works) {
+        FileResult one = work(item);
+        if (one.outcome != FileOutcome::Written) continue;
+        all.outcome = FileOutcome::Written;
+        all.outputs.insert(all.outputs.end(), one.outputs.begin(), one.outputs.end());
+      }
+    } catch (...) {
+      // A file fails as a whole: the outputs its other sizes wrote go too, as nothing reports
+      // them (undo could not take them back). None of them is a source: overwrite mode takes one
+      // size only.
+      for (const std::string& output : all.outputs) std::remove(output.c_str());
+      throw;
     }
     return all;
   });

@@ -91,12 +91,19 @@ TEST(SizeGrammar, RoundsHalvesToEvenAndNeverBelowOnePixel) {
     EXPECT_EQ((Size2{geometry.output.width, geometry.output.height}), (Size2{rule.width, rule.height})) << picture;
   }
   EXPECT_THROW(GeometryOf(ParseSize("640"), 0, 0), Exception);
+  // A whole number the size box has always taken keeps its meaning: signs, hexadecimal.
+  for (const char* text : {"+640", "$280", "0x280", " 640"}) {
+    SCOPED_TRACE(text);
+    const SizeRequest size = ParseSize(text);
+    EXPECT_EQ(size.form, SizeForm::LongerSide);
+    EXPECT_EQ(size.length, 640);
+  }
 }
 
 TEST(SizeGrammar, RefusesTextItDoesNotKnowShowingTheForms) {
-  for (const char* text : {"", " ", "abc", "0", "-3", "+640", "6.5", "640px", "x", "800xx", "x600^", "800x!",
+  for (const char* text : {"", " ", "abc", "0", "-3", "+0", "6.5", "640px", "x", "800xx", "x600^", "800x!",
                            "50x50%", "640!", "640>>", ">640", "640^%", "1920,", ",640", "640,,320", "1e3",
-                           "$280", "1000001", "99999999999"}) {
+                           "$0", "1000001", "$F4241", "99999999999"}) {
     SCOPED_TRACE(text);
     try {
       ParseSizes(text);

@@ -200,6 +200,31 @@ TEST(SeveralSizes, OverwriteModeRefusesThemBeforeAnyFileIsTouched) {
   EXPECT_EQ(JpegSize("p.jpg"), (Size2{50, 24}));
 }
 
+// A file that one size fails keeps no output of the others, which no host would hear of.
+TEST(SeveralSizes, AFileFailingAtOneSizeKeepsNoOutputOfTheOthers) {
+  BatchFolder folder;
+  testing::WriteJpeg("p.jpg", 100, 47);
+  testing::WriteJpeg("q.jpg", 100, 47);
+  const std::vector<std::string> before = folder.Entries();
+  struct GoingOn : RecordingHost {
+    std::vector<std::string> failed;
+    bool ContinueAfterFailure(const std::string& item, const std::exception&) override {
+      failed.push_back(item);
+      return true;
+    }
+  } host;
+  host.Select({"p.jpg", "q.jpg"});
+  // 1000000 on the longer side is past the pixel ceiling; 50 is written before it is tried.
+  BatchControls controls;
+  controls.Edit5 = "50,1000000";
+  controls.Radio1 = 0;
+  BatchState state;
+  RunBatch(BatchCommand::MainResize, host, controls, state);
+  EXPECT_EQ(host.failed.size(), 2u);
+  EXPECT_TRUE(host.written.empty());
+  EXPECT_EQ(folder.Entries(), before);
+}
+
 // A trailing ">" passes over, size by size, a picture already within it; never-enlarge does so for
 // every size. A picture that no size writes is passed over as a whole.
 TEST(SeveralSizes, OnlySmallerPassesOverEachSizeOnItsOwn) {
