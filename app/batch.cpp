@@ -19,10 +19,14 @@
 #include "app/OutputFolders.h"
 #include "app/ResizePlan.h"
 #include "app/formats/PictureFormats.h"
+#include "app/messages.h"
+#include "app/workers/OutputWriting.h"
 #include "app/workers/koda.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/Streams.h"
 
 namespace velto {
 
@@ -37,15 +41,70 @@ std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>&
   static const char* const kPrefixes[] = {kResizePrefix,      kTurnPrefixes[0], kTurnPrefixes[1], kTurnPrefixes[2],
                                           kJpegQualityPrefix, kGrayscalePrefix};
   const std::set<std::string_view> listed(names.begin(), names.end());
+  // The listed pictures' names without their extensions: an output in another format is one of
+  // them with a picture extension.
+  std::set<std::string_view> stems;
+  for (std::string_view name : names)
+    if (FormatOfFile(name)) stems.insert(name.substr(0, name.rfind('.')));
+  auto namesSource = [&](std::string_view rest) {
+    if (listed.count(rest)) return true;
+    if (!FormatOfFile(rest)) return false;
+    const std::string_view stem = rest.substr(0, rest.rfind('.'));
+    return listed.count(stem) || stems.count(stem);
+  };
   std::vector<std::string> kept;
   for (const std::string& name : names) {
     const std::string_view view = name;
     const bool output = std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
-      return view.starts_with(prefix) && listed.count(view.substr(prefix.size()));
+      return view.starts_with(prefix) && namesSource(view.substr(prefix.size()));
     });
     if (!output) kept.push_back(name);
   }
   return kept;
+}
+
+namespace {
+
+// The format the output format option names; nothing to keep each file's own.
+const PictureFormat* OutputFormatOf(const BatchControls& controls) {
+  if (controls.OutputFormat1.empty() || controls.OutputFormat1 == "keep") return nullptr;
+  const PictureFormat* format = FormatForOption(controls.OutputFormat1);
+  if (!format) throw Exception(Format(appmsg::kNoSuchOutputFormat, controls.OutputFormat1));
+  return format;
+}
+
+// name with extension in place of its own (after its last dot past its last slash, if any).
+std::string WithExtension(const std::string& name, const std::string& extension) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  const bool hasOne = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasOne ? name.substr(0, dot) : name) + extension;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ConvertedNames(BatchCommand command, const BatchControls& controls,
+                                                  const std::vector<BatchItem>& items) {
+  std::map<std::string, std::string> converted;
+  const PictureFormat* target = OutputFormatOf(controls);
+  if (!target) return converted;
+  const std::string extension(target->extensions.front());
+  std::map<std::string, int> claims;  // how many of the batch's outputs each name would be
+  for (const BatchItem& item : items) {
+    if (!item.selected) continue;
+    const PictureFormat* source = ResizedFormat(command, item.name);
+    if (!source) continue;
+    if (source == target) {
+      ++claims[item.name];
+    } else {
+      const std::string name = WithExtension(item.name, extension);
+      converted[item.name] = name;
+      ++claims[name];
+    }
+  }
+  for (auto& [item, name] : converted)
+    if (claims[name] > 1) name = item + extension;
+  return converted;
 }
 
 void SelectEachFileOnce(std::vector<BatchItem>& items) {
@@ -76,7 +135,8 @@ bool ApplyOutputRule(const BatchControls& controls, const OutputRow& row, BatchH
       return true;
     case 2:
       if (!host.ConfirmOverwrite()) return false;
-      state.OutputPrefix = controls.TrashReplacedOriginals ? kReplacementPrefix : "";
+      // An output that may yet be dropped ("never larger") is written under a hidden name too.
+      state.OutputPrefix = controls.TrashReplacedOriginals || controls.NeverLarger1 ? kReplacementPrefix : "";
       return true;
     default: return true;  // no item chosen: the prefix stays as the last command left it
   }
@@ -110,15 +170,18 @@ void Finish(BatchHost& host) {
 // it replaced lies in the Trash.
 struct FileResult {
   FileOutcome outcome = FileOutcome::Written;
-  std::string output;
+  std::string output;  // empty when nothing was written: passed over, or a source kept in its place
   std::optional<TrashedFile> original;
+  std::vector<std::string> warnings;
 };
 
 using Worker = std::function<FileOutcome(const std::string& item)>;
 using FileWork = std::function<FileResult(const std::string& item)>;
 
 void Report(BatchHost& host, const std::string& item, const FileResult& result) {
-  if (result.outcome == FileOutcome::Written) host.OutputWritten(result.output, result.original);
+  for (const std::string& warning : result.warnings) host.Warning(item, warning);
+  if (result.outcome != FileOutcome::PassedOver && !result.output.empty())
+    host.OutputWritten(result.output, result.original);
   host.FileDone(item, result.outcome);
 }
 
@@ -250,7 +313,7 @@ using OutputName = std::function<std::string(const std::string& item)>;
 FileWork Naming(OutputName output, Worker worker) {
   return [output = std::move(output), worker = std::move(worker)](const std::string& item) {
     const FileOutcome outcome = worker(item);
-    return FileResult{outcome, outcome == FileOutcome::Written ? output(item) : std::string(), std::nullopt};
+    return FileResult{outcome, outcome != FileOutcome::PassedOver ? output(item) : std::string(), std::nullopt, {}};
   };
 }
 
@@ -274,24 +337,59 @@ std::string LinkTarget(const std::string& item) {
   return target ? std::string(target.get()) : item;
 }
 
+// The size of a file in bytes; -1 when it cannot be looked at.
+off_t FileBytes(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Whether output, written in its source's format, came out larger than the source.
+bool LargerThanSource(const std::string& output, const std::string& item) {
+  const off_t source = FileBytes(item);
+  return source >= 0 && FileBytes(output) > source;
+}
+
+// "Never larger" where the output lies beside its source or below it: an output larger than its
+// source becomes a copy of the source's bytes.
+Worker NotLargerThanSource(Worker worker, OutputName output) {
+  return [worker = std::move(worker), output = std::move(output)](const std::string& item) {
+    const FileOutcome outcome = worker(item);
+    const std::string written = output(item);
+    if (outcome != FileOutcome::Written || !LargerThanSource(written, item)) return outcome;
+    SaveFileAtomically(written, [&](TStream& out) {
+      TFileStream in(item, TFileMode::fmOpenRead);
+      std::vector<uint8_t> buffer(1 << 16);
+      while (const int64_t got = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()))) out.WriteBuffer(buffer.data(), got);
+    });
+    return FileOutcome::KeptSource;
+  };
+}
+
 // Puts the output written under kReplacementPrefix in its source's place, the source going to the
-// Trash first. Nothing is left under the hidden name, whatever fails: a source that cannot go to
-// the Trash stays as it was, and one whose output cannot take its name comes back.
-FileWork ReplacingThroughTrash(FileWork work) {
-  return [work = std::move(work)](const std::string& item) {
+// Trash first when trash says so. Nothing is left under the hidden name, whatever fails: a source
+// that cannot go to the Trash stays as it was, and one whose output cannot take its name comes
+// back. With neverLarger, an output larger than its source is dropped and the source stays.
+FileWork ReplacingSource(FileWork work, bool trash, bool neverLarger) {
+  return [work = std::move(work), trash, neverLarger](const std::string& item) {
     const std::string written = OutputPath(kReplacementPrefix, item);
     FileResult result;
     try {
       result = work(item);
       if (result.outcome != FileOutcome::Written) return result;
-      result.original = MoveFileToTrash(item);
+      if (neverLarger && LargerThanSource(written, item)) {
+        ::unlink(written.c_str());
+        result.outcome = FileOutcome::KeptSource;
+        result.output.clear();
+        return result;
+      }
+      if (trash) result.original = MoveFileToTrash(item);
     } catch (...) {
       ::unlink(written.c_str());
       throw;
     }
     if (::rename(written.c_str(), item.c_str()) != 0) {
       ::unlink(written.c_str());
-      RestoreFromTrash(*result.original, item);
+      if (result.original) RestoreFromTrash(*result.original, item);
       throw EFCreateError(Format(msg::kFCreateError, item));
     }
     result.output = item;
@@ -306,15 +404,17 @@ FileWork ReplacingThroughTrash(FileWork work) {
 // link stays a link.
 FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, OutputFolders& folders,
                          Worker worker) {
-  FileWork work = WithKeptDate(
-      controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, std::move(worker));
+  const OutputName output = [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); };
+  const bool replacing = state.OutputPrefix.empty() || state.OutputPrefix == kReplacementPrefix;
+  if (controls.NeverLarger1 && !replacing) worker = NotLargerThanSource(std::move(worker), output);
+  FileWork work = WithKeptDate(controls, output, std::move(worker));
   work = [&folders, work = std::move(work)](const std::string& item) {
     const OutputFolders::Use folder = folders.For(item);
     return work(item);
   };
   const bool throughTrash = state.OutputPrefix == kReplacementPrefix;
   if (!state.OutputPrefix.empty() && !throughTrash) return work;
-  if (throughTrash) work = ReplacingThroughTrash(std::move(work));
+  if (throughTrash) work = ReplacingSource(std::move(work), controls.TrashReplacedOriginals, controls.NeverLarger1);
   return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
 }
 
@@ -322,8 +422,37 @@ GifOptions GifOptionsOf(const BatchControls& controls) {
   return GifOptions{controls.KeepGifAnimation1, controls.AdaptiveGifPalette1};
 }
 
+// The warnings of the file being worked on, on this thread.
+thread_local std::vector<std::string>* fileWarnings = nullptr;
+
+void WarnAboutFile(const std::string& warning) {
+  if (fileWarnings) fileWarnings->push_back(warning);
+}
+
+// Hands the warnings the work had about a file to its result.
+FileWork CollectingWarnings(FileWork work) {
+  return [work = std::move(work)](const std::string& item) {
+    std::vector<std::string> warnings;
+    fileWarnings = &warnings;
+    struct Reset {
+      ~Reset() { fileWarnings = nullptr; }
+    } reset;
+    FileResult result = work(item);
+    result.warnings = std::move(warnings);
+    return result;
+  };
+}
+
+OutputChoices OutputChoicesOf(const BatchControls& controls) {
+  const MetadataStrip strip = controls.StripMetadata1   ? MetadataStrip::All
+                              : controls.StripLocation1 ? MetadataStrip::Location
+                                                        : MetadataStrip::None;
+  return OutputChoices{strip, controls.MaxBytes1, WarnAboutFile};
+}
+
 WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& controls, const BatchState& state) {
-  return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls)};
+  return WorkerSettings{sizeText,          controls.TrackBar9,     controls.TrackBar10,
+                        state.OutputPrefix, GifOptionsOf(controls), OutputChoicesOf(controls)};
 }
 
 // The size box and grade of the tab whose format a resize reads a file as.
@@ -348,7 +477,30 @@ FileWork PassingOverSmaller(BatchCommand command, const BatchControls& controls,
     if (const PictureFormat* format = ResizedFormat(command, item))
       if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
         if (PassedOverByNoEnlarge(*header, TargetSize(TabOf(*format, controls).sizeText)))
-          return FileResult{FileOutcome::PassedOver, {}, std::nullopt};
+          return FileResult{FileOutcome::PassedOver, {}, std::nullopt, {}};
+    return work(item);
+  };
+}
+
+// The resize into the output format of the items named: written where the output rule puts the
+// converted name, beside the source in overwrite mode (the source is not replaced: its name is
+// not the output's), with the kept date.
+FileWork Converting(BatchCommand command, const BatchControls& controls, const BatchState& state,
+                    OutputFolders& folders, const PictureFormat& target,
+                    const std::map<std::string, std::string>& converted) {
+  const OutputName output = [&state, &converted](const std::string& item) {
+    const std::string& prefix = state.OutputPrefix == kReplacementPrefix ? std::string() : state.OutputPrefix;
+    return OutputPath(prefix, converted.at(item));
+  };
+  FileWork work = WithKeptDate(controls, output, [&, command, output](const std::string& item) {
+    const PictureFormat& source = *ResizedFormat(command, item);
+    const ResizeTab tab = TabOf(source, controls);
+    ConvertPicture(source, target, item, output(item), SettingsFor(tab.sizeText, controls, state),
+                   tab.grade == 0 ? Grade::Fast : Grade::Quality);
+    return FileOutcome::Written;
+  });
+  return [&folders, work = std::move(work)](const std::string& item) {
+    const OutputFolders::Use folder = folders.For(item);
     return work(item);
   };
 }
@@ -359,8 +511,10 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   const std::string& sizeText = command == BatchCommand::GifTabResize ? controls.Edit1
                                 : command == BatchCommand::BmpTabResize ? controls.Edit3
                                                                         : controls.Edit2;
-  // A size that is not a positive whole number is refused before any file is touched.
+  // A size that is not a positive whole number, or a format there is none of, is refused before
+  // any file is touched.
   TargetSize(sizeText);
+  OutputFormatOf(controls);
   const std::vector<BatchItem> items = ItemsOnce(host);
   const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
                                                               : OutputRow{kResizePrefix, kCommandSubfolder};
@@ -373,10 +527,22 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     const PictureFormat* format = ResizedFormat(command, item);
     if (!format) return FileOutcome::PassedOver;
     const ResizeTab tab = TabOf(*format, controls);
+    // The formats with workers of their own and without loss take no ceiling; the others' writers
+    // say so themselves.
+    if (controls.MaxBytes1 != 0 && !format->lossy && !format->codec)
+      WarnAboutFile(Format(appmsg::kCeilingNotApplied, ByteSizeText(controls.MaxBytes1)));
     format->resize(item, SettingsFor(tab.sizeText, controls, state), tab.grade == 0 ? Grade::Fast : Grade::Quality);
     return FileOutcome::Written;
   };
   FileWork work = UnderOutputRule(controls, state, folders, resize);
+  const std::map<std::string, std::string> converted = ConvertedNames(command, controls, items);
+  if (!converted.empty()) {
+    FileWork convert = Converting(command, controls, state, folders, *OutputFormatOf(controls), converted);
+    work = [&converted, keep = std::move(work), convert = std::move(convert)](const std::string& item) {
+      return converted.count(item) ? convert(item) : keep(item);
+    };
+  }
+  work = CollectingWarnings(std::move(work));
   if (controls.NoEnlarge1) work = PassingOverSmaller(command, controls, std::move(work));
   RunFiles(host, items, jobs, work);
   Finish(host);

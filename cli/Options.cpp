@@ -1,6 +1,12 @@
 #include "cli/Options.h"
 
+#include <cctype>
+#include <cmath>
 #include <map>
+
+#include "app/formats/PictureFormats.h"
+#include "app/messages.h"
+#include "platform/core/StringUtils.h"
 
 namespace velto::cli {
 
@@ -58,6 +64,24 @@ const char* const kUsage =
     "  -p, --gif-palette cube|adaptive\n"
     "                          colours of written GIF files: the fixed 216-colour cube (default), or\n"
     "                          256 colours chosen for each frame, with Floyd-Steinberg dithering\n"
+    "  -f, --format keep|jpeg|png|webp|gif|bmp|heic|avif|jxl|tiff\n"
+    "                          the resizes write every output in this format, named with its\n"
+    "                          extension (a.png gives a.jpg; where two files would give one name,\n"
+    "                          each is named after its whole source name: a.png.jpg, a.gif.jpg);\n"
+    "                          alpha goes over white in JPEG, BMP and GIF (default keep: each file\n"
+    "                          in its own format)\n"
+    "      --max-bytes SIZE    JPEG, WebP, HEIF, AVIF and JPEG XL outputs of the resizes take the\n"
+    "                          highest quality up to -q whose file has at most SIZE bytes (K and M\n"
+    "                          suffixes: 200K, 1.5M); a file that does not fit even at the lowest\n"
+    "                          quality is written at it with a warning; lossless formats ignore it\n"
+    "                          with a warning\n"
+    "      --strip-location    the resizes' outputs leave out where a photo was taken (the GPS data\n"
+    "                          of EXIF and XMP); the rest of the metadata stays\n"
+    "      --strip             the resizes' outputs leave out EXIF, XMP and comments; the colour\n"
+    "                          profile stays\n"
+    "      --never-larger      an output in its source's format that would be larger than its\n"
+    "                          source is written as a copy of the source instead; in overwrite mode\n"
+    "                          the source stays as it was\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
@@ -99,6 +123,24 @@ int Choice(const std::string& option, const std::string& text, std::initializer_
     list += (index++ ? ", " : "") + std::string(name);
   }
   throw UsageError{option + " wants one of " + list + ", not '" + text + "'"};
+}
+
+// A number of bytes: digits with an optional fraction, then nothing, K (1024) or M (1024 * 1024),
+// in either case; at least one byte.
+uint64_t ByteSize(const std::string& text) {
+  static constexpr std::pair<char, double> kUnits[] = {{'K', 1024.0}, {'M', 1024.0 * 1024.0}};
+  std::string digits = text;
+  double unit = 1;
+  for (const auto& [suffix, bytes] : kUnits)
+    if (!digits.empty() && std::toupper(static_cast<unsigned char>(digits.back())) == suffix) {
+      digits.pop_back();
+      unit = bytes;
+    }
+  const bool wellFormed = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos &&
+                          digits.find('.') == digits.rfind('.') && digits.front() != '.' && digits.back() != '.';
+  const double bytes = wellFormed ? std::floor(std::stod(digits) * unit) : 0;
+  if (bytes < 1 || bytes > 1e15) throw UsageError{Format(appmsg::kBadByteSize, text)};
+  return static_cast<uint64_t>(bytes);
 }
 
 }  // namespace
@@ -174,6 +216,18 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       flag(c.KeepGifAnimation1);
     } else if (name == "-p" || name == "--gif-palette") {
       c.AdaptiveGifPalette1 = Choice(name, value(), {"cube", "adaptive"}) == 1;
+    } else if (name == "-f" || name == "--format") {
+      const std::string format = value();
+      if (format != "keep" && !FormatForOption(format)) throw UsageError{Format(appmsg::kNoSuchOutputFormat, format)};
+      c.OutputFormat1 = format;
+    } else if (name == "--max-bytes") {
+      c.MaxBytes1 = ByteSize(value());
+    } else if (name == "--strip-location") {
+      flag(c.StripLocation1);
+    } else if (name == "--strip") {
+      flag(c.StripMetadata1);
+    } else if (name == "--never-larger") {
+      flag(c.NeverLarger1);
     } else if (name == "-h" || name == "--help") {
       flag(options.help);
     } else if (name == "-V" || name == "--version") {

@@ -40,7 +40,9 @@ PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> e
     ResizeWithCodec(codec, path, settings, grade);
   };
   auto openRows = [&codec](const std::string& path) -> std::unique_ptr<RowSource> { return codec.open(path); };
-  return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows, &codec};
+  auto openSource = [&codec](const std::string& path) { return OpenCodecPicture(codec, path); };
+  return {name,    std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows,
+          &codec, openSource,            codec.write,  codec.lossy};
 }
 
 template <class Reader>
@@ -49,18 +51,21 @@ std::unique_ptr<PictureReader> Open(const std::string& path) {
 }
 
 const PictureCodec kPng{ReadPngInfo, Open<PngReader>, WritePng};
-const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation};
-const PictureCodec kHeif{ReadHeifInfo, Open<HeifReader>, WriteHeif};
-const PictureCodec kAvif{ReadAvifInfo, Open<AvifReader>, WriteAvif};
+const PictureCodec kWebp{ReadWebpInfo, Open<WebpReader>, WriteWebp, TransformWebpAnimation, true};
+const PictureCodec kHeif{ReadHeifInfo, Open<HeifReader>, WriteHeif, nullptr, true};
+const PictureCodec kAvif{ReadAvifInfo, Open<AvifReader>, WriteAvif, nullptr, true};
 const PictureCodec kTiff{ReadTiffInfo, Open<TiffReader>, WriteTiff};
-const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl};
+const PictureCodec kJxl{ReadJxlInfo, Open<JxlReader>, WriteJxl, nullptr, true};
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
-      {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality)},
+      {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality), nullptr, nullptr,
+       OpenJpegPicture, WriteJpegPicture, true},
       {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality),
-       [](const std::string& path) -> std::unique_ptr<RowSource> { return std::make_unique<BmpRows>(path); }},
-      {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
+       [](const std::string& path) -> std::unique_ptr<RowSource> { return std::make_unique<BmpRows>(path); }, nullptr,
+       OpenBmpPicture, WriteBmpPicture},
+      {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality), nullptr, nullptr,
+       OpenGifPicture, WriteGifPicture},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
       CodecFormat("HEIF", {".heic", ".heif"}, kHeif),
@@ -89,6 +94,15 @@ const PictureFormat& FormatNamed(std::string_view name) {
   for (const PictureFormat& format : PictureFormats())
     if (format.name == name) return format;
   throw Exception("no picture format " + std::string(name));
+}
+
+const PictureFormat* FormatForOption(std::string_view option) {
+  for (const PictureFormat& format : PictureFormats()) {
+    if (LowerCaseAscii(format.name) == option) return &format;
+    for (std::string_view ext : format.extensions)
+      if (ext.substr(1) == option) return &format;
+  }
+  return nullptr;
 }
 
 const std::string& PictureMask() {
