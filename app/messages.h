@@ -30,6 +30,5 @@ inline constexpr Message kCeilingNotMet{730, "即使以最低质量写入，文�
 inline constexpr Message kCeilingNotApplied{731, "无损格式不受文件大小上限 %s 的限制"};
 inline constexpr Message kNoSuchOutputFormat{732, "没有输出格式 '%s'"};
 inline constexpr Message kBadByteSize{733, "'%s' 不是有效的文件大小：请输入如 200K、1.5M 或 50000 这样的字节数"};
-inline constexpr Message kKeptSources{734, "%s 个文件保留原图（结果更大）"};
 
 }  // namespace velto::appmsg

@@ -1,11 +1,10 @@
 #include "cli/Options.h"
 
-#include <cctype>
-#include <cmath>
 #include <map>
 
 #include "app/formats/PictureFormats.h"
 #include "app/messages.h"
+#include "app/workers/OutputWriting.h"
 #include "platform/core/StringUtils.h"
 
 namespace velto::cli {
@@ -125,24 +124,6 @@ int Choice(const std::string& option, const std::string& text, std::initializer_
   throw UsageError{option + " wants one of " + list + ", not '" + text + "'"};
 }
 
-// A number of bytes: digits with an optional fraction, then nothing, K (1024) or M (1024 * 1024),
-// in either case; at least one byte.
-uint64_t ByteSize(const std::string& text) {
-  static constexpr std::pair<char, double> kUnits[] = {{'K', 1024.0}, {'M', 1024.0 * 1024.0}};
-  std::string digits = text;
-  double unit = 1;
-  for (const auto& [suffix, bytes] : kUnits)
-    if (!digits.empty() && std::toupper(static_cast<unsigned char>(digits.back())) == suffix) {
-      digits.pop_back();
-      unit = bytes;
-    }
-  const bool wellFormed = !digits.empty() && digits.find_first_not_of("0123456789.") == std::string::npos &&
-                          digits.find('.') == digits.rfind('.') && digits.front() != '.' && digits.back() != '.';
-  const double bytes = wellFormed ? std::floor(std::stod(digits) * unit) : 0;
-  if (bytes < 1 || bytes > 1e15) throw UsageError{Format(appmsg::kBadByteSize, text)};
-  return static_cast<uint64_t>(bytes);
-}
-
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args, const std::string& storedSize) {
@@ -221,7 +202,10 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       if (format != "keep" && !FormatForOption(format)) throw UsageError{Format(appmsg::kNoSuchOutputFormat, format)};
       c.OutputFormat1 = format;
     } else if (name == "--max-bytes") {
-      c.MaxBytes1 = ByteSize(value());
+      const std::string size = value();
+      const std::optional<uint64_t> bytes = ParseByteSize(size);
+      if (!bytes) throw UsageError{Format(appmsg::kBadByteSize, size)};
+      c.MaxBytes1 = *bytes;
     } else if (name == "--strip-location") {
       flag(c.StripLocation1);
     } else if (name == "--strip") {
