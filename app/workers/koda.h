@@ -91,7 +91,7 @@ struct WorkerSettings {
   int jpegQuality = 89;     // quality of written JPEG files (TrackBar10)
   std::string outputPrefix;  // OutputPrefix
   GifOptions gif;
-  OutputChoices output;
+  OutputChoices output = {};  // every output as the program has always written it, unless chosen
 };
 
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings);

@@ -515,6 +515,9 @@ TEST(PrefixOutputs, AreLeftOutOnlyBesideTheirSource) {
       {{"mini-x.jpg", "q-right-b.gif", "right-b.gif"}, {"mini-x.jpg", "right-b.gif"}},
       {{"A.jpg", "bw-A.jpg", "bw-bw-A.jpg"}, {"A.jpg"}},
       {{"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}, {"A.jpg", "mini-a.jpg", "bw-a.jpg", "Mini-A.jpg"}},
+      // Outputs in another format: the extension changed, or the whole source name kept.
+      {{"a.gif", "a.png", "mini-a.gif.webp", "mini-a.jpg", "mini-a.png.jpg"}, {"a.gif", "a.png"}},
+      {{"a.png", "mini-b.jpg", "mini-a.txt.jpg", "right-a.tiff"}, {"a.png", "mini-b.jpg", "mini-a.txt.jpg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(LeavingOutPrefixOutputs(c.listed), c.kept) << c.listed.front();
 }
