@@ -17,7 +17,7 @@ const char* const kUsage =
     "the pictures the window lists in it: its .jpg, .gif, .bmp, .png, .webp, .heic, .heif, .avif,\n"
     ".jxl, .tif and .tiff files in any case, hidden ones left out, in the list's order, without an\n"
     "earlier run's outputs beside their sources (mini-, right-, left-, 180-, q- or bw- and the name\n"
-    "of a picture of the folder).\n"
+    "of a picture of the folder, or that name with its extension changed or one added).\n"
     "\n"
     "Commands:\n"
     "  resize         resize the pictures by extension, each written in its own format; other\n"
