@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/formats/PictureCodec.h"
 #include "app/formats/PictureFormats.h"
@@ -95,6 +96,16 @@ std::unique_ptr<TBitmap> OpaqueBitmap(const Dib& pixels) {
   return bitmap;
 }
 
+// The conversions that keep an animation, between formats that both hold one.
+struct AnimatedConversion {
+  std::string_view from, to;  // the formats' names in the table
+  bool (*convert)(const std::string& name, const std::string& path, const WorkerSettings& settings, Grade grade);
+};
+constexpr AnimatedConversion kAnimatedConversions[] = {
+    {"GIF", "WebP", koda::ConvertGifAnimationToWebp},
+    {"WebP", "GIF", koda::ConvertWebpAnimationToGif},
+};
+
 }  // namespace
 
 std::unique_ptr<SourcePicture> OpenJpegPicture(const std::string& path) { return std::make_unique<JpegPicture>(path); }
@@ -124,6 +135,11 @@ void WriteGifPicture(const Dib& pixels, const PictureWriteOptions& options, TStr
 
 void ConvertPicture(const PictureFormat& source, const PictureFormat& target, const std::string& name,
                     const std::string& path, const WorkerSettings& settings, Grade grade) {
+  if (settings.gif.keepAnimation)
+    for (const AnimatedConversion& conversion : kAnimatedConversions)
+      if (source.name == conversion.from && target.name == conversion.to &&
+          conversion.convert(name, path, settings, grade))
+        return;
   const int size = TargetSize(settings.sizeText);
   const std::unique_ptr<SourcePicture> picture = source.openSource(name);
   RowSource& rows = picture->Rows();

@@ -93,5 +93,12 @@ void UseGifPalette(TGIFImage& gif, const GifOptions& options);
 void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings, Grade grade);
 void TurnGifAnimation(const std::string& name, int angle, const std::string& path, const GifOptions& options);
 
+// An animation resized into the other animated format, every frame whole with its delay and
+// transparency, and the loop count: false, with nothing written, for a file of one frame.
+bool ConvertGifAnimationToWebp(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade);
+bool ConvertWebpAnimationToGif(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade);
+
 }  // namespace koda
 }  // namespace velto
