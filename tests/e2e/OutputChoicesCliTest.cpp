@@ -110,6 +110,35 @@ TEST_F(OutputChoicesCli, TwoSourcesOfOneNameBothGetWrittenAndAreNotTakenAgain) {
   EXPECT_EQ(folder.Entries().size(), 6u);
 }
 
+TEST_F(OutputChoicesCli, WithKeepAnimationGifAndWebpStayAnimatedBothWays) {
+  // Three frames of 0.2 s, looping for ever; the second one transparent but for a blue disc. Back
+  // in GIF, each frame shows as it did: the second one's corner transparent.
+  ASSERT_EQ(Run("convert -dispose background -delay 20 -size 80x60 xc:red "
+                "\\( xc:none -fill blue -draw 'circle 40,30 40,10' \\) xc:green -loop 0 a.gif")
+                .status,
+            0);
+  const testing::ToolResult toWebp = Run(Resize("-m prefix -s 40 -a -f webp a.gif"));
+  ASSERT_EQ(toWebp.status, 0) << toWebp.output;
+  const std::string webp = Run("webpmux -info mini-a.webp").output;
+  EXPECT_NE(webp.find("Canvas size: 40 x 30"), std::string::npos) << webp;
+  EXPECT_NE(webp.find("Loop Count : 0"), std::string::npos) << webp;
+  EXPECT_NE(webp.find("Number of frames: 3"), std::string::npos) << webp;
+  EXPECT_NE(webp.find("transparency"), std::string::npos) << webp;
+
+  std::filesystem::rename(folder.Path() / "mini-a.webp", folder.Path() / "w.webp");
+  const testing::ToolResult toGif = Run(Resize("-m prefix -s 20 -a -f gif w.webp"));
+  ASSERT_EQ(toGif.status, 0) << toGif.output;
+  const testing::ToolResult frames =
+      Run("convert mini-w.gif -coalesce -format '%wx%h %T %[fx:round(255*p{0,0}.a)]|' info:");
+  EXPECT_EQ(frames.output, "20x15 20 255|20x15 20 0|20x15 20 255|") << frames.output;
+
+  // Without -a both become their first frame.
+  ASSERT_EQ(Run(Resize("-m prefix -s 40 -f webp a.gif")).status, 0);
+  EXPECT_EQ(Run("webpmux -info mini-a.webp").output.find("animation"), std::string::npos);
+  ASSERT_EQ(Run(Resize("-m prefix -s 20 -f gif w.webp")).status, 0);
+  EXPECT_EQ(Run("identify -format '%T|' mini-w.gif").output, "0|");
+}
+
 // A photo with a colour profile, given a location in EXIF and XMP, a maker and a comment.
 class PhotoMetadataCli : public OutputChoicesCli {
  protected:
