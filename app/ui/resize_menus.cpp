@@ -281,20 +281,19 @@ void TForm1::ShowOutputFormat() {
   for (QAction* item : OutputFormat1->actions()) item->setChecked(item->data().toString().toStdString() == outputFormat_);
 }
 
-void TForm1::StripLocation1Click() {
-  StripLocation1->setChecked(!StripLocation1->isChecked());
-  WriteRegSwitch(SettingsKey, kStripLocationValue, StripLocation1->isChecked());
+namespace {
+
+// Turns a switch of the menu over and stores it.
+void TurnOverStored(QAction* item, const char* value) {
+  item->setChecked(!item->isChecked());
+  WriteRegSwitch(SettingsKey, value, item->isChecked());
 }
 
-void TForm1::StripMetadata1Click() {
-  StripMetadata1->setChecked(!StripMetadata1->isChecked());
-  WriteRegSwitch(SettingsKey, kStripMetadataValue, StripMetadata1->isChecked());
-}
+}  // namespace
 
-void TForm1::NeverLarger1Click() {
-  NeverLarger1->setChecked(!NeverLarger1->isChecked());
-  WriteRegSwitch(SettingsKey, kNeverLargerValue, NeverLarger1->isChecked());
-}
+void TForm1::StripLocation1Click() { TurnOverStored(StripLocation1, kStripLocationValue); }
+void TForm1::StripMetadata1Click() { TurnOverStored(StripMetadata1, kStripMetadataValue); }
+void TForm1::NeverLarger1Click() { TurnOverStored(NeverLarger1, kNeverLargerValue); }
 
 void TForm1::MaxBytes1Click() {
   bool chosen = false;

@@ -2,8 +2,6 @@
 // format's own decoder: both grades give the asked size, upright once, and the output's EXIF says
 // Orientation 1.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,11 +12,6 @@
 namespace velto {
 namespace {
 
-testing::ToolResult InFolder(const std::filesystem::path& folder, const std::string& command) {
-  const testing::ToolResult run =
-      testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " + command + " </dev/null 2>&1");
-  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
-}
 
 struct FormatCase {
   const char* name;
@@ -38,19 +31,19 @@ class CodecFormatsCli : public ::testing::TestWithParam<FormatCase> {
 TEST_P(CodecFormatsCli, BothGradesResizeUprightOnce) {
   const FormatCase& c = GetParam();
   const testing::ToolResult made =
-      InFolder(folder.Path(), std::string("convert -size 120x60 gradient:navy-orange a.png && convert a.png o.jpg && "
+      testing::RunInFolder(folder.Path(), std::string("convert -size 120x60 gradient:navy-orange a.png && convert a.png o.jpg && "
                                           "exiftool -q -overwrite_original -Orientation#=6 o.jpg && ") + c.make);
   ASSERT_EQ(made.status, 0) << made.output;
   for (const char* grade : {"fast", "quality"}) {
     SCOPED_TRACE(grade);
     const std::string out = std::string("mini-") + c.file;
-    const testing::ToolResult run = InFolder(
+    const testing::ToolResult run = testing::RunInFolder(
         folder.Path(), testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " -m prefix -s 50 -g " + grade + " " + c.file);
     ASSERT_EQ(run.status, 0) << run.output;
     const testing::ToolResult size =
-        InFolder(folder.Path(), "cp " + out + " out." + std::string(c.file).substr(2) + " && " + c.decodedSize);
+        testing::RunInFolder(folder.Path(), "cp " + out + " out." + std::string(c.file).substr(2) + " && " + c.decodedSize);
     EXPECT_EQ(size.output, c.upright);
-    const testing::ToolResult orientation = InFolder(folder.Path(), "exiftool -s3 -n -Orientation " + out);
+    const testing::ToolResult orientation = testing::RunInFolder(folder.Path(), "exiftool -s3 -n -Orientation " + out);
     EXPECT_TRUE(orientation.output.empty() || orientation.output == "1\n") << orientation.output;
   }
 }

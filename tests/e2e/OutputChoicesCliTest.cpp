@@ -2,8 +2,6 @@
 // format (alpha over white, names that never meet, earlier outputs left out of a folder), the
 // metadata left out, never larger, and the file-size ceiling.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,17 +16,12 @@
 namespace velto {
 namespace {
 
-testing::ToolResult InFolder(const std::filesystem::path& folder, const std::string& command) {
-  const testing::ToolResult run =
-      testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " + command + " </dev/null 2>&1");
-  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
-}
 
 std::string Resize(const std::string& arguments) { return testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " " + arguments; }
 
 class OutputChoicesCli : public ::testing::Test {
  protected:
-  testing::ToolResult Run(const std::string& command) { return InFolder(folder.Path(), command); }
+  testing::ToolResult Run(const std::string& command) { return testing::RunInFolder(folder.Path(), command); }
   std::string Read(const std::string& name) {
     std::ifstream in(folder.Path() / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
