@@ -122,6 +122,9 @@ namespace {
 struct OutputRow {
   const char* prefix;     // mode 0
   const char* subfolder;  // mode 1
+  // The resizes: with the never-larger option, an output larger than its source gives way to it.
+  // A turned or re-encoded picture is another picture than its source: it never does.
+  bool neverLarger = false;
 };
 
 // Sets OutputPrefix from the output mode; false when the overwrite question was not answered OK.
@@ -136,7 +139,7 @@ bool ApplyOutputRule(const BatchControls& controls, const OutputRow& row, BatchH
     case 2:
       if (!host.ConfirmOverwrite()) return false;
       // An output that may yet be dropped ("never larger") is written under a hidden name too.
-      state.OutputPrefix = controls.TrashReplacedOriginals || controls.NeverLarger1 ? kReplacementPrefix : "";
+      state.OutputPrefix = controls.TrashReplacedOriginals || row.neverLarger ? kReplacementPrefix : "";
       return true;
     default: return true;  // no item chosen: the prefix stays as the last command left it
   }
@@ -401,12 +404,12 @@ FileWork ReplacingSource(FileWork work, bool trash, bool neverLarger) {
 // the file is worked on, and stays only when an output went into it; the kept date goes to the
 // output the rule names; where that output replaces its source (no prefix, or the Trash's), a
 // link is worked on through the file it points at, so that the output replaces that file and the
-// link stays a link.
+// link stays a link. With neverLarger, an output larger than its source gives way to the source.
 FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, OutputFolders& folders,
-                         Worker worker) {
+                         Worker worker, bool neverLarger = false) {
   const OutputName output = [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); };
   const bool replacing = state.OutputPrefix.empty() || state.OutputPrefix == kReplacementPrefix;
-  if (controls.NeverLarger1 && !replacing) worker = NotLargerThanSource(std::move(worker), output);
+  if (neverLarger && !replacing) worker = NotLargerThanSource(std::move(worker), output);
   FileWork work = WithKeptDate(controls, output, std::move(worker));
   work = [&folders, work = std::move(work)](const std::string& item) {
     const OutputFolders::Use folder = folders.For(item);
@@ -414,7 +417,7 @@ FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state,
   };
   const bool throughTrash = state.OutputPrefix == kReplacementPrefix;
   if (!state.OutputPrefix.empty() && !throughTrash) return work;
-  if (throughTrash) work = ReplacingSource(std::move(work), controls.TrashReplacedOriginals, controls.NeverLarger1);
+  if (throughTrash) work = ReplacingSource(std::move(work), controls.TrashReplacedOriginals, neverLarger);
   return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
 }
 
@@ -516,8 +519,8 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   TargetSize(sizeText);
   OutputFormatOf(controls);
   const std::vector<BatchItem> items = ItemsOnce(host);
-  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
-                                                              : OutputRow{kResizePrefix, kCommandSubfolder};
+  const OutputRow row{kResizePrefix, command == BatchCommand::MainResize ? kMainResizeSubfolder : kCommandSubfolder,
+                      controls.NeverLarger1};
   OutputFolders folders;
   if (!ApplyOutputRule(controls, row, host, state, folders)) return;
   host.AddFolderToRecent();
@@ -534,7 +537,7 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
     format->resize(item, SettingsFor(tab.sizeText, controls, state), tab.grade == 0 ? Grade::Fast : Grade::Quality);
     return FileOutcome::Written;
   };
-  FileWork work = UnderOutputRule(controls, state, folders, resize);
+  FileWork work = UnderOutputRule(controls, state, folders, resize, row.neverLarger);
   const std::map<std::string, std::string> converted = ConvertedNames(command, controls, items);
   if (!converted.empty()) {
     FileWork convert = Converting(command, controls, state, folders, *OutputFormatOf(controls), converted);
