@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -268,6 +269,30 @@ class OptionsMenuTest : public QObject {
     }();
     QVERIFY(!bytes.contains("EXIF"));
     QCOMPARE(form.StatusBar1->currentMessage(), QString("写入 2 个，跳过 0 个，失败 0 个"));
+  }
+
+  // A source that never-larger kept is counted apart in the status bar's summary.
+  void keptSourcesAreCountedInTheStatusBar() {
+    const QString folder = sandbox_->Folder("kept");
+    // Noise saved at quality 10: written again at the window's quality 89 it would grow.
+    QImage noise(60, 40, QImage::Format_RGB888);
+    uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < 3 * noise.width(); ++x) noise.scanLine(y)[x] = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+    QVERIFY(noise.save(folder + "/low.jpg", "JPG", 10));
+    WriteImage(folder + "/b.bmp", 120, 80);  // halved: smaller, written
+    TForm1 form;
+    QVERIFY(Start(form));
+    form.NeverLarger1->trigger();
+    form.DirectoryListBox10->SetDirectory(folder);
+    form.FileListBox10->selectAll();
+    form.Edit5->setText("60");
+    form.Button14Click();
+    QCOMPARE(form.StatusBar1->currentMessage(), QString("写入 1 个，跳过 0 个，失败 0 个，1 个保留原图"));
+    QFile source(folder + "/low.jpg"), output(folder + "/resized/low.jpg");
+    QVERIFY(source.open(QIODevice::ReadOnly) && output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), source.readAll());
+    QCOMPARE(ImageSize(folder + "/resized/b.bmp"), QSize(60, 40));
   }
 };
 
