@@ -22,10 +22,14 @@
 #include "app/SizeRequest.h"
 #include "app/messages.h"
 #include "app/formats/PictureFormats.h"
+#include "app/messages.h"
+#include "app/workers/OutputWriting.h"
 #include "app/workers/koda.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Messages.h"
 #include "platform/core/StringUtils.h"
+#include "platform/core/Streams.h"
 
 namespace velto {
 
@@ -40,21 +44,76 @@ std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>&
   static const char* const kPrefixes[] = {kResizePrefix,      kTurnPrefixes[0], kTurnPrefixes[1], kTurnPrefixes[2],
                                           kJpegQualityPrefix, kGrayscalePrefix};
   const std::set<std::string_view> listed(names.begin(), names.end());
+  // The listed pictures' names without their extensions: an output in another format is one of
+  // them with a picture extension.
+  std::set<std::string_view> stems;
+  for (std::string_view name : names)
+    if (FormatOfFile(name)) stems.insert(name.substr(0, name.rfind('.')));
+  auto namesSource = [&](std::string_view rest) {
+    if (listed.count(rest)) return true;
+    if (!FormatOfFile(rest)) return false;
+    const std::string_view stem = rest.substr(0, rest.rfind('.'));
+    return listed.count(stem) || stems.count(stem);
+  };
   std::vector<std::string> kept;
   for (const std::string& name : names) {
     const std::string_view view = name;
     const bool output = std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::string_view prefix) {
       if (!view.starts_with(prefix)) return false;
       const std::string_view rest = view.substr(prefix.size());
-      if (listed.count(rest)) return true;
+      if (namesSource(rest)) return true;
       // A resize to several sizes puts the size's name tag and "-" after its prefix.
       const size_t dash = rest.find('-');
       return prefix == kResizePrefix && dash != std::string_view::npos && IsSizeNameTag(rest.substr(0, dash)) &&
-             listed.count(rest.substr(dash + 1));
+             namesSource(rest.substr(dash + 1));
     });
     if (!output) kept.push_back(name);
   }
   return kept;
+}
+
+namespace {
+
+// The format the output format option names; nothing to keep each file's own.
+const PictureFormat* OutputFormatOf(const BatchControls& controls) {
+  if (controls.OutputFormat1.empty() || controls.OutputFormat1 == "keep") return nullptr;
+  const PictureFormat* format = FormatForOption(controls.OutputFormat1);
+  if (!format) throw Exception(Format(appmsg::kNoSuchOutputFormat, controls.OutputFormat1));
+  return format;
+}
+
+// name with extension in place of its own (after its last dot past its last slash, if any).
+std::string WithExtension(const std::string& name, const std::string& extension) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  const bool hasOne = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasOne ? name.substr(0, dot) : name) + extension;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ConvertedNames(BatchCommand command, const BatchControls& controls,
+                                                  const std::vector<BatchItem>& items) {
+  std::map<std::string, std::string> converted;
+  const PictureFormat* target = OutputFormatOf(controls);
+  if (!target) return converted;
+  const std::string extension(target->extensions.front());
+  std::map<std::string, int> claims;  // how many of the batch's outputs each name would be
+  for (const BatchItem& item : items) {
+    if (!item.selected) continue;
+    const PictureFormat* source = ResizedFormat(command, item.name);
+    if (!source) continue;
+    if (source == target) {
+      ++claims[item.name];
+    } else {
+      const std::string name = WithExtension(item.name, extension);
+      converted[item.name] = name;
+      ++claims[name];
+    }
+  }
+  for (auto& [item, name] : converted)
+    if (claims[name] > 1) name = item + extension;
+  return converted;
 }
 
 void SelectEachFileOnce(std::vector<BatchItem>& items) {
@@ -72,6 +131,9 @@ namespace {
 struct OutputRow {
   const char* prefix;     // mode 0
   const char* subfolder;  // mode 1
+  // The resizes: with the never-larger option, an output larger than its source gives way to it.
+  // A turned or re-encoded picture is another picture than its source: it never does.
+  bool neverLarger = false;
 };
 
 // Sets OutputPrefix from the output mode; false when the overwrite question was not answered OK.
@@ -85,7 +147,8 @@ bool ApplyOutputRule(const BatchControls& controls, const OutputRow& row, BatchH
       return true;
     case 2:
       if (!host.ConfirmOverwrite()) return false;
-      state.OutputPrefix = controls.TrashReplacedOriginals ? kReplacementPrefix : "";
+      // An output that may yet be dropped ("never larger") is written under a hidden name too.
+      state.OutputPrefix = controls.TrashReplacedOriginals || row.neverLarger ? kReplacementPrefix : "";
       return true;
     default: return true;  // no item chosen: the prefix stays as the last command left it
   }
@@ -119,15 +182,19 @@ void Finish(BatchHost& host) {
 // it replaced lies in the Trash.
 struct FileResult {
   FileOutcome outcome = FileOutcome::Written;
-  std::vector<std::string> outputs;  // one for each size a resize writes, one for the other commands
+  // What was written: one output for each size a resize writes, one for the other commands; none
+  // when the file was passed over, or its source kept in its place.
+  std::vector<std::string> outputs;
   std::optional<TrashedFile> original;
+  std::vector<std::string> warnings;
 };
 
 using Worker = std::function<FileOutcome(const std::string& item)>;
 using FileWork = std::function<FileResult(const std::string& item)>;
 
 void Report(BatchHost& host, const std::string& item, const FileResult& result) {
-  if (result.outcome == FileOutcome::Written)
+  for (const std::string& warning : result.warnings) host.Warning(item, warning);
+  if (result.outcome != FileOutcome::PassedOver)
     for (const std::string& output : result.outputs) host.OutputWritten(output, result.original);
   host.FileDone(item, result.outcome);
 }
@@ -260,8 +327,8 @@ using OutputName = std::function<std::string(const std::string& item)>;
 FileWork Naming(OutputName output, Worker worker) {
   return [output = std::move(output), worker = std::move(worker)](const std::string& item) {
     const FileOutcome outcome = worker(item);
-    return FileResult{outcome, outcome == FileOutcome::Written ? std::vector{output(item)} : std::vector<std::string>(),
-                      std::nullopt};
+    return FileResult{outcome, outcome != FileOutcome::PassedOver ? std::vector{output(item)} : std::vector<std::string>(),
+                      std::nullopt, {}};
   };
 }
 
@@ -285,24 +352,59 @@ std::string LinkTarget(const std::string& item) {
   return target ? std::string(target.get()) : item;
 }
 
+// The size of a file in bytes; -1 when it cannot be looked at.
+off_t FileBytes(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Whether output, written in its source's format, came out larger than the source.
+bool LargerThanSource(const std::string& output, const std::string& item) {
+  const off_t source = FileBytes(item);
+  return source >= 0 && FileBytes(output) > source;
+}
+
+// "Never larger" where the output lies beside its source or below it: an output larger than its
+// source becomes a copy of the source's bytes.
+Worker NotLargerThanSource(Worker worker, OutputName output) {
+  return [worker = std::move(worker), output = std::move(output)](const std::string& item) {
+    const FileOutcome outcome = worker(item);
+    const std::string written = output(item);
+    if (outcome != FileOutcome::Written || !LargerThanSource(written, item)) return outcome;
+    SaveFileAtomically(written, [&](TStream& out) {
+      TFileStream in(item, TFileMode::fmOpenRead);
+      std::vector<uint8_t> buffer(1 << 16);
+      while (const int64_t got = in.Read(buffer.data(), static_cast<int64_t>(buffer.size()))) out.WriteBuffer(buffer.data(), got);
+    });
+    return FileOutcome::KeptSource;
+  };
+}
+
 // Puts the output written under kReplacementPrefix in its source's place, the source going to the
-// Trash first. Nothing is left under the hidden name, whatever fails: a source that cannot go to
-// the Trash stays as it was, and one whose output cannot take its name comes back.
-FileWork ReplacingThroughTrash(FileWork work) {
-  return [work = std::move(work)](const std::string& item) {
+// Trash first when trash says so. Nothing is left under the hidden name, whatever fails: a source
+// that cannot go to the Trash stays as it was, and one whose output cannot take its name comes
+// back. With neverLarger, an output larger than its source is dropped and the source stays.
+FileWork ReplacingSource(FileWork work, bool trash, bool neverLarger) {
+  return [work = std::move(work), trash, neverLarger](const std::string& item) {
     const std::string written = OutputPath(kReplacementPrefix, item);
     FileResult result;
     try {
       result = work(item);
       if (result.outcome != FileOutcome::Written) return result;
-      result.original = MoveFileToTrash(item);
+      if (neverLarger && LargerThanSource(written, item)) {
+        ::unlink(written.c_str());
+        result.outcome = FileOutcome::KeptSource;
+        result.outputs.clear();
+        return result;
+      }
+      if (trash) result.original = MoveFileToTrash(item);
     } catch (...) {
       ::unlink(written.c_str());
       throw;
     }
     if (::rename(written.c_str(), item.c_str()) != 0) {
       ::unlink(written.c_str());
-      RestoreFromTrash(*result.original, item);
+      if (result.original) RestoreFromTrash(*result.original, item);
       throw EFCreateError(Format(msg::kFCreateError, item));
     }
     result.outputs = {item};
@@ -314,18 +416,20 @@ FileWork ReplacingThroughTrash(FileWork work) {
 // the file is worked on, and stays only when an output went into it; the kept date goes to the
 // output the rule names; where that output replaces its source (no prefix, or the Trash's), a
 // link is worked on through the file it points at, so that the output replaces that file and the
-// link stays a link.
+// link stays a link. With neverLarger, an output larger than its source gives way to the source.
 FileWork UnderOutputRule(const BatchControls& controls, const BatchState& state, OutputFolders& folders,
-                         Worker worker) {
-  FileWork work = WithKeptDate(
-      controls, [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); }, std::move(worker));
+                         Worker worker, bool neverLarger = false) {
+  const OutputName output = [&state](const std::string& item) { return OutputPath(state.OutputPrefix, item); };
+  const bool replacing = state.OutputPrefix.empty() || state.OutputPrefix == kReplacementPrefix;
+  if (neverLarger && !replacing) worker = NotLargerThanSource(std::move(worker), output);
+  FileWork work = WithKeptDate(controls, output, std::move(worker));
   work = [&folders, work = std::move(work)](const std::string& item) {
     const OutputFolders::Use folder = folders.For(item);
     return work(item);
   };
   const bool throughTrash = state.OutputPrefix == kReplacementPrefix;
   if (!state.OutputPrefix.empty() && !throughTrash) return work;
-  if (throughTrash) work = ReplacingThroughTrash(std::move(work));
+  if (throughTrash) work = ReplacingSource(std::move(work), controls.TrashReplacedOriginals, neverLarger);
   return [work = std::move(work)](const std::string& item) { return work(LinkTarget(item)); };
 }
 
@@ -333,8 +437,37 @@ GifOptions GifOptionsOf(const BatchControls& controls) {
   return GifOptions{controls.KeepGifAnimation1, controls.AdaptiveGifPalette1};
 }
 
+// The warnings of the file being worked on, on this thread.
+thread_local std::vector<std::string>* fileWarnings = nullptr;
+
+void WarnAboutFile(const std::string& warning) {
+  if (fileWarnings) fileWarnings->push_back(warning);
+}
+
+// Hands the warnings the work had about a file to its result.
+FileWork CollectingWarnings(FileWork work) {
+  return [work = std::move(work)](const std::string& item) {
+    std::vector<std::string> warnings;
+    fileWarnings = &warnings;
+    struct Reset {
+      ~Reset() { fileWarnings = nullptr; }
+    } reset;
+    FileResult result = work(item);
+    result.warnings = std::move(warnings);
+    return result;
+  };
+}
+
+OutputChoices OutputChoicesOf(const BatchControls& controls) {
+  const MetadataStrip strip = controls.StripMetadata1   ? MetadataStrip::All
+                              : controls.StripLocation1 ? MetadataStrip::Location
+                                                        : MetadataStrip::None;
+  return OutputChoices{strip, controls.MaxBytes1, WarnAboutFile};
+}
+
 WorkerSettings SettingsFor(const std::string& sizeText, const BatchControls& controls, const BatchState& state) {
-  return WorkerSettings{sizeText, controls.TrackBar9, controls.TrackBar10, state.OutputPrefix, GifOptionsOf(controls)};
+  return WorkerSettings{sizeText,          controls.TrackBar9,     controls.TrackBar10,
+                        state.OutputPrefix, GifOptionsOf(controls), OutputChoicesOf(controls)};
 }
 
 // The grade of the tab whose format a resize reads a file as.
@@ -355,7 +488,29 @@ FileWork PassingOverSmaller(BatchCommand command, const SizeRequest& size, bool 
     if (const PictureFormat* format = ResizedFormat(command, item))
       if (const std::optional<PictureHeader> header = ReadPictureHeader(item, *format))
         if (PassedOver(header->Upright(koda::HonoursPhotoMetadata()), size, noEnlarge))
-          return FileResult{FileOutcome::PassedOver, {}, std::nullopt};
+          return FileResult{FileOutcome::PassedOver, {}, std::nullopt, {}};
+    return work(item);
+  };
+}
+
+// The resize into the output format of the items named: written where the output rule puts the
+// converted name, beside the source in overwrite mode (the source is not replaced: its name is
+// not the output's), with the kept date.
+FileWork Converting(BatchCommand command, const BatchControls& controls, const BatchState& state,
+                    OutputFolders& folders, const PictureFormat& target,
+                    const std::map<std::string, std::string>& converted, const std::string& sizeText) {
+  const OutputName output = [&state, &converted](const std::string& item) {
+    const std::string& prefix = state.OutputPrefix == kReplacementPrefix ? std::string() : state.OutputPrefix;
+    return OutputPath(prefix, converted.at(item));
+  };
+  FileWork work = WithKeptDate(controls, output, [&, command, output, sizeText](const std::string& item) {
+    const PictureFormat& source = *ResizedFormat(command, item);
+    ConvertPicture(source, target, item, output(item), SettingsFor(sizeText, controls, state),
+                   GradeOf(source, controls) == 0 ? Grade::Fast : Grade::Quality);
+    return FileOutcome::Written;
+  });
+  return [&folders, work = std::move(work)](const std::string& item) {
+    const OutputFolders::Use folder = folders.For(item);
     return work(item);
   };
 }
@@ -392,32 +547,45 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   const std::string& sizeText = command == BatchCommand::GifTabResize ? controls.Edit1
                                 : command == BatchCommand::BmpTabResize ? controls.Edit3
                                                                         : controls.Edit2;
+  // A format there is none of is refused before any file is touched, as a size is.
   const std::vector<SizeRequest> sizes = ResizeSizes(sizeText, controls);
+  OutputFormatOf(controls);
   const std::vector<BatchItem> items = ItemsOnce(host);
-  const OutputRow row = command == BatchCommand::MainResize ? OutputRow{kResizePrefix, kMainResizeSubfolder}
-                                                              : OutputRow{kResizePrefix, kCommandSubfolder};
+  const OutputRow row{kResizePrefix, command == BatchCommand::MainResize ? kMainResizeSubfolder : kCommandSubfolder,
+                      controls.NeverLarger1};
   OutputFolders folders;
   if (!ApplyOutputRule(controls, row, host, state, folders)) return;
   host.AddFolderToRecent();
   ShowProgress(host, CountSelected(items));
 
-  const auto resizeTo = [&controls, command](const SizeRequest& size, const BatchState& named) {
-    return [&controls, &named, command, sizeText = size.Text()](const std::string& item) {
+  const std::map<std::string, std::string> converted = ConvertedNames(command, controls, items);
+  // The work of one size, whose outputs named follows and folders holds.
+  const auto sizeWork = [&](const SizeRequest& size, const BatchState& named, OutputFolders& namedFolders) {
+    auto resize = [&controls, &named, command, sizeText = size.Text()](const std::string& item) {
       const PictureFormat* format = ResizedFormat(command, item);
       if (!format) return FileOutcome::PassedOver;
+      // The formats with workers of their own and without loss take no ceiling; the others'
+      // writers say so themselves.
+      if (controls.MaxBytes1 != 0 && !format->lossy && !format->codec)
+        WarnAboutFile(Format(appmsg::kCeilingNotApplied, ByteSizeText(controls.MaxBytes1)));
       format->resize(item, SettingsFor(sizeText, controls, named),
                      GradeOf(*format, controls) == 0 ? Grade::Fast : Grade::Quality);
       return FileOutcome::Written;
     };
-  };
-  const auto passingOver = [&](const SizeRequest& size, FileWork work) {
+    FileWork work = UnderOutputRule(controls, named, namedFolders, resize, row.neverLarger);
+    if (!converted.empty()) {
+      FileWork convert =
+          Converting(command, controls, named, namedFolders, *OutputFormatOf(controls), converted, size.Text());
+      work = [&converted, keep = std::move(work), convert = std::move(convert)](const std::string& item) {
+        return converted.count(item) ? convert(item) : keep(item);
+      };
+    }
     if (!controls.NoEnlarge1 && !size.onlySmaller) return work;
     return PassingOverSmaller(command, size, controls.NoEnlarge1, std::move(work));
   };
 
   if (sizes.size() == 1) {
-    RunFiles(host, items, jobs,
-             passingOver(sizes.front(), UnderOutputRule(controls, state, folders, resizeTo(sizes.front(), state))));
+    RunFiles(host, items, jobs, CollectingWarnings(sizeWork(sizes.front(), state, folders)));
     return Finish(host);
   }
   std::vector<std::unique_ptr<SizeOutputs>> places;
@@ -425,18 +593,18 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
   for (const SizeRequest& size : sizes) {
     places.push_back(std::make_unique<SizeOutputs>());
     PlaceSizeOutputs(size, controls, row, state, *places.back());
-    works.push_back(passingOver(size, UnderOutputRule(controls, places.back()->state, places.back()->folders,
-                                                      resizeTo(size, places.back()->state))));
+    works.push_back(sizeWork(size, places.back()->state, places.back()->folders));
   }
-  RunFiles(host, items, jobs, [&folders, &works](const std::string& item) {
+  RunFiles(host, items, jobs, CollectingWarnings([&folders, &works](const std::string& item) {
     // The sizes' folders lie in the output subfolder, which is there while any of them is.
     const OutputFolders::Use folder = folders.For(item);
-    FileResult all{FileOutcome::PassedOver, {}, std::nullopt};
+    FileResult all{FileOutcome::PassedOver, {}, std::nullopt, {}};
     try {
       for (const FileWork& work : works) {
         FileResult one = work(item);
-        if (one.outcome != FileOutcome::Written) continue;
-        all.outcome = FileOutcome::Written;
+        if (one.outcome == FileOutcome::PassedOver) continue;
+        // Written by any size, the file counts as written; as kept only when every size kept it.
+        if (one.outcome == FileOutcome::Written || all.outcome == FileOutcome::PassedOver) all.outcome = one.outcome;
         all.outputs.insert(all.outputs.end(), one.outputs.begin(), one.outputs.end());
       }
     } catch (...) {
@@ -447,7 +615,7 @@ void RunResize(BatchCommand command, BatchHost& host, BatchControls& controls, B
       throw;
     }
     return all;
-  });
+  }));
   Finish(host);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ struct BatchControls {
   // Output mode 2 sends each original to the desktop Trash before its output takes the name, so
   // that it can be restored (velto-resize --trash; the window always does).
   bool TrashReplacedOriginals = false;
+  // Output format, file-size ceiling, metadata and never larger (the options menu's items; the
+  // command line's --format, --max-bytes, --strip-location, --strip and --never-larger), read by
+  // the resize commands.
+  std::string OutputFormat1;     // as FormatForOption names a format; empty or "keep": each its own
+  uint64_t MaxBytes1 = 0;        // ceiling in bytes of outputs coded with loss; 0 for none
+  bool StripLocation1 = false;   // outputs leave out where a photo was taken
+  bool StripMetadata1 = false;   // outputs leave out EXIF, XMP and comments; the colour profile stays
+  bool NeverLarger1 = false;     // an output in its source's format that is larger is the source's bytes
 };
 
 // Module values of the main window that outlive one command.
@@ -58,6 +67,8 @@ enum class FileOutcome {
   Written,     // its output was written
   PassedOver,  // the command does not take a file of its kind (by its extension), or "never
                // enlarge" left it as it is
+  KeptSource,  // "never larger": its output would have been larger than it, so the output is its
+               // own bytes (in overwrite mode: it stays as it was)
 };
 
 class BatchHost {
@@ -81,6 +92,9 @@ class BatchHost {
   virtual void OutputWritten(const std::string& /*output*/, const std::optional<TrashedFile>& /*original*/) {}
   // Asked before each selected file: true ends the batch there, every finished file kept.
   virtual bool StopRequested() { return false; }
+  // A selected file was written, but not quite as asked (a file-size ceiling it cannot meet).
+  // Called on the driver's thread, before FileDone.
+  virtual void Warning(const std::string& /*item*/, const std::string& /*message*/) {}
   // A file failed. True goes on with the next file; false (the window's way) ends the batch
   // and the exception reaches the command's caller.
   virtual bool ContinueAfterFailure(const std::string& item, const std::exception& failure);
@@ -104,7 +118,9 @@ inline constexpr const char* kReplacementPrefix = ".velto-tmp-replacement-";
 // copies' (kGrayscalePrefix), + another name of the listing, or kResizePrefix + a size's name tag
 // (app/SizeRequest.h) + "-" + another name: a run over the folder never takes an earlier run's
 // outputs, while a file of the user's that only happens to start like one, with no source beside
-// it, is still taken.
+// it, is still taken. An output in another format counts too: the prefix + another picture's name
+// with its extension changed to a picture extension ("mini-a.jpg" beside "a.png"), or with one
+// added ("mini-a.png.jpg").
 std::vector<std::string> LeavingOutPrefixOutputs(const std::vector<std::string>& names);
 
 // Unselects each selected item that names a file an earlier selected item names (the same device
@@ -128,6 +144,14 @@ enum class BatchCommand {
 
 // Copies the visible size and grade into the three tabs' controls.
 void Button9Click(BatchControls& controls);
+
+// The name of item's output in the output format option's format, before the output rule: item
+// itself when it is in that format already (or no format is chosen), else its name with the
+// format's extension in place of its own. Where two of the batch's selected files would get one
+// name, each converted one is named after its whole source name instead: a.png and a.gif give
+// a.png.jpg and a.gif.jpg. Only selected items that command resizes get an entry.
+std::map<std::string, std::string> ConvertedNames(BatchCommand command, const BatchControls& controls,
+                                                  const std::vector<BatchItem>& items);
 
 // Runs one command over the host's selected items. jobs > 1 works on that many files at a
 // time (the command-line tool's --jobs); after a failure no new file starts.

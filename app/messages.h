@@ -35,4 +35,10 @@ inline constexpr Message kSizeForms{
 inline constexpr Message kSeveralSizesOverwrite{
     721, "覆写原文件时只能用一个尺寸：'%s' 有多个尺寸，它们的输出会争用同一个文件名"};
 
+// Output format, file-size ceiling (velto-resize --format, --max-bytes and the options menu).
+inline constexpr Message kCeilingNotMet{730, "即使以最低质量写入，文件仍大于上限 %s"};
+inline constexpr Message kCeilingNotApplied{731, "无损格式不受文件大小上限 %s 的限制"};
+inline constexpr Message kNoSuchOutputFormat{732, "没有输出格式 '%s'"};
+inline constexpr Message kBadByteSize{733, "'%s' 不是有效的文件大小：请输入如 200K、1.5M 或 50000 这样的字节数"};
+
 }  // namespace velto::appmsg

@@ -8,6 +8,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringUtils.h"
 
+#include "app/formats/PictureFormats.h"
+#include "app/messages.h"
+#include "app/workers/OutputWriting.h"
+#include "platform/core/StringUtils.h"
+
 namespace velto::cli {
 
 const char* const kUsage =
@@ -18,7 +23,8 @@ const char* const kUsage =
     "the pictures the window lists in it: its .jpg, .gif, .bmp, .png, .webp, .heic, .heif, .avif,\n"
     ".jxl, .tif and .tiff files in any case, hidden ones left out, in the list's order, without an\n"
     "earlier run's outputs beside their sources (mini-, right-, left-, 180-, q- or bw- and the name\n"
-    "of a picture of the folder, or mini-, a size's tag and - and that name).\n"
+    "of a picture of the folder, or that name with its extension changed or one added, or mini-, a\n"
+    "size's tag and - and that name).\n"
     "\n"
     "Commands:\n"
     "  resize         resize the pictures by extension, each written in its own format; other\n"
@@ -65,6 +71,25 @@ const char* const kUsage =
     "  -p, --gif-palette cube|adaptive\n"
     "                          colours of written GIF files: the fixed 216-colour cube (default), or\n"
     "                          256 colours chosen for each frame, with Floyd-Steinberg dithering\n"
+    "  -f, --format keep|jpeg|png|webp|gif|bmp|heic|avif|jxl|tiff\n"
+    "                          the resizes write every output in this format, named with its\n"
+    "                          extension (a.png gives a.jpg; where two files would give one name,\n"
+    "                          each is named after its whole source name: a.png.jpg, a.gif.jpg);\n"
+    "                          alpha goes over white in JPEG, BMP and GIF; with -a a GIF or WebP\n"
+    "                          animation stays one in the other format, any other becomes its\n"
+    "                          first frame (default keep: each file in its own format)\n"
+    "      --max-bytes SIZE    JPEG, WebP, HEIF, AVIF and JPEG XL outputs of the resizes take the\n"
+    "                          highest quality up to -q whose file has at most SIZE bytes (K and M\n"
+    "                          suffixes: 200K, 1.5M); a file that does not fit even at the lowest\n"
+    "                          quality is written at it with a warning; lossless formats ignore it\n"
+    "                          with a warning\n"
+    "      --strip-location    the resizes' outputs leave out where a photo was taken (the GPS data\n"
+    "                          of EXIF and XMP); the rest of the metadata stays\n"
+    "      --strip             the resizes' outputs leave out EXIF, XMP and comments; the colour\n"
+    "                          profile stays\n"
+    "      --never-larger      a resize's output in its source's format that would be larger than\n"
+    "                          its source is written as a copy of the source instead; in overwrite\n"
+    "                          mode the source stays as it was\n"
     "  -h, --help              show this help\n"
     "  -V, --version           show the version\n"
     "\n"
@@ -209,6 +234,21 @@ Options ParseOptions(const std::vector<std::string>& args, const std::string& st
       flag(c.KeepGifAnimation1);
     } else if (name == "-p" || name == "--gif-palette") {
       c.AdaptiveGifPalette1 = Choice(name, value(), {"cube", "adaptive"}) == 1;
+    } else if (name == "-f" || name == "--format") {
+      const std::string format = value();
+      if (format != "keep" && !FormatForOption(format)) throw UsageError{Format(appmsg::kNoSuchOutputFormat, format)};
+      c.OutputFormat1 = format;
+    } else if (name == "--max-bytes") {
+      const std::string size = value();
+      const std::optional<uint64_t> bytes = ParseByteSize(size);
+      if (!bytes) throw UsageError{Format(appmsg::kBadByteSize, size)};
+      c.MaxBytes1 = *bytes;
+    } else if (name == "--strip-location") {
+      flag(c.StripLocation1);
+    } else if (name == "--strip") {
+      flag(c.StripMetadata1);
+    } else if (name == "--never-larger") {
+      flag(c.NeverLarger1);
     } else if (name == "-h" || name == "--help") {
       flag(options.help);
     } else if (name == "-V" || name == "--version") {

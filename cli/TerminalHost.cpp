@@ -61,7 +61,13 @@ void TerminalHost::SetProgressPosition(int position) {
 }
 
 void TerminalHost::FileDone(const std::string&, FileOutcome outcome) {
-  ++(outcome == FileOutcome::PassedOver ? passedOver_ : written_);
+  ++(outcome == FileOutcome::PassedOver ? passedOver_ : outcome == FileOutcome::KeptSource ? keptSources_ : written_);
+}
+
+void TerminalHost::Warning(const std::string& item, const std::string& message) {
+  ClearProgress();
+  std::cerr << "velto-resize: " << item << ": " << message << '\n';
+  DrawProgress();
 }
 
 bool TerminalHost::ContinueAfterFailure(const std::string& item, const std::exception& failure) {
@@ -86,8 +92,9 @@ void TerminalHost::ReportSummary(std::chrono::steady_clock::duration elapsed) {
   ClearProgress();
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", std::chrono::duration<double>(elapsed).count());
-  std::cerr << written_ << " written, " << failures_ << " failed, " << passedOver_ << " passed over in " << seconds
-            << " s\n";
+  std::cerr << written_ << " written, " << failures_ << " failed, " << passedOver_ << " passed over";
+  if (keptSources_ > 0) std::cerr << ", " << keptSources_ << " kept as they were";
+  std::cerr << " in " << seconds << " s\n";
 }
 
 void TerminalHost::DrawProgress() {

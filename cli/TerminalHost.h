@@ -27,12 +27,13 @@ class TerminalHost : public BatchHost {
   void SetProgressPosition(int position) override;
   void FileDone(const std::string& item, FileOutcome outcome) override;
   bool ContinueAfterFailure(const std::string& item, const std::exception& failure) override;
+  void Warning(const std::string& item, const std::string& message) override;
 
   bool AnyFailed() const { return failed_; }
   // A failure that was not reported against a file (it ended the command before any file).
   void ReportFailure(const std::exception& failure);
   // After a progress bar on the terminal: "N written, N failed, N passed over in T s" in its
-  // place. Without a terminal, or when the command ended before its progress bar, nothing.
+  // place, with ", N kept as they were" before " in" when "never larger" kept any. Without a terminal, or when the command ended before its progress bar, nothing.
   void ReportSummary(std::chrono::steady_clock::duration elapsed);
 
  private:
@@ -50,6 +51,7 @@ class TerminalHost : public BatchHost {
   int written_ = 0;
   int failures_ = 0;
   int passedOver_ = 0;
+  int keptSources_ = 0;
   int maximum_ = 0;
   int position_ = 0;
 };

@@ -18,8 +18,9 @@ namespace velto {
 // the tests built with them through their run path. Raises when it cannot be loaded.
 const PictureCodec& LoadCodecModule(const char* file);
 
-// A codec whose functions load the module File when first called.
-template <const char* File>
+// A codec whose functions load the module File when first called; Lossy is its codec's lossy,
+// which the table of formats reads before any module is loaded.
+template <const char* File, bool Lossy>
 struct CodecOnDemand {
   // Without its module the program cannot read the file as the format: nothing, as for any file
   // it cannot read (opening the file then says why).
@@ -36,7 +37,7 @@ struct CodecOnDemand {
   static void Write(const Dib& pixels, const PictureWriteOptions& options, TStream& out) {
     LoadCodecModule(File).write(pixels, options, out);
   }
-  static constexpr PictureCodec kCodec{ReadInfo, Open, Write};
+  static constexpr PictureCodec kCodec{ReadInfo, Open, Write, nullptr, Lossy};
 };
 
 }  // namespace velto

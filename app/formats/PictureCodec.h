@@ -22,6 +22,8 @@ struct PictureCodec {
   // to out with every frame's duration and the loop count. Nothing for still formats.
   void (*animate)(const std::string& path, const std::function<Dib(const Dib& canvas)>& frame,
                   const PictureWriteOptions& options, TStream& out) = nullptr;
+  // Whether the writer codes with loss at options.quality unless options.lossless says not.
+  bool lossy = false;
 };
 
 // The codec's open for a reader class that takes the path.

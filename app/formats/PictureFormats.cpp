@@ -37,11 +37,13 @@ PictureFormat CodecFormat(std::string_view name, std::vector<std::string_view> e
     ResizeWithCodec(codec, path, settings, grade);
   };
   auto openRows = [&codec](const std::string& path) -> std::unique_ptr<RowSource> { return codec.open(path); };
-  return {name, std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows, &codec};
+  auto openSource = [&codec](const std::string& path) { return OpenCodecPicture(codec, path); };
+  return {name,    std::move(extensions), SizeTab::Jpg, readHeader, resize, openRows,
+          &codec, openSource,            codec.write,  codec.lossy};
 }
 
 const PictureCodec kPng{ReadPngInfo, OpenReader<PngReader>, WritePng};
-const PictureCodec kWebp{ReadWebpInfo, OpenReader<WebpReader>, WriteWebp, TransformWebpAnimation};
+const PictureCodec kWebp{ReadWebpInfo, OpenReader<WebpReader>, WriteWebp, TransformWebpAnimation, true};
 // The modules of the formats whose libraries are large, loaded on first use.
 constexpr char kHeifModule[] = "velto-heif.so";
 constexpr char kAvifModule[] = "velto-avif.so";
@@ -50,16 +52,19 @@ constexpr char kJxlModule[] = "velto-jxl.so";
 
 std::vector<PictureFormat> MakeTable() {
   std::vector<PictureFormat> table = {
-      {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality)},
+      {"JPEG", {".jpg"}, SizeTab::Jpg, ReadJpegHeader, Workers(ResizeJpgFast, ResizeJpgQuality), nullptr, nullptr,
+       OpenJpegPicture, WriteJpegPicture, true},
       {"BMP", {".bmp"}, SizeTab::Bmp, ReadBmpHeader, Workers(ResizeBmpFast, ResizeBmpQuality),
-       [](const std::string& path) -> std::unique_ptr<RowSource> { return std::make_unique<BmpRows>(path); }},
-      {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality)},
+       [](const std::string& path) -> std::unique_ptr<RowSource> { return std::make_unique<BmpRows>(path); }, nullptr,
+       OpenBmpPicture, WriteBmpPicture},
+      {"GIF", {".gif"}, SizeTab::Gif, ReadGifHeader, Workers(ResizeGifFast, ResizeGifQuality), nullptr, nullptr,
+       OpenGifPicture, WriteGifPicture},
       CodecFormat("PNG", {".png"}, kPng),
       CodecFormat("WebP", {".webp"}, kWebp),
-      CodecFormat("HEIF", {".heic", ".heif"}, CodecOnDemand<kHeifModule>::kCodec),
-      CodecFormat("AVIF", {".avif"}, CodecOnDemand<kAvifModule>::kCodec),
-      CodecFormat("TIFF", {".tif", ".tiff"}, CodecOnDemand<kTiffModule>::kCodec),
-      CodecFormat("JPEG XL", {".jxl"}, CodecOnDemand<kJxlModule>::kCodec),
+      CodecFormat("HEIF", {".heic", ".heif"}, CodecOnDemand<kHeifModule, true>::kCodec),
+      CodecFormat("AVIF", {".avif"}, CodecOnDemand<kAvifModule, true>::kCodec),
+      CodecFormat("TIFF", {".tif", ".tiff"}, CodecOnDemand<kTiffModule, false>::kCodec),
+      CodecFormat("JPEG XL", {".jxl"}, CodecOnDemand<kJxlModule, true>::kCodec),
   };
   return table;
 }
@@ -82,6 +87,15 @@ const PictureFormat& FormatNamed(std::string_view name) {
   for (const PictureFormat& format : PictureFormats())
     if (format.name == name) return format;
   throw Exception("no picture format " + std::string(name));
+}
+
+const PictureFormat* FormatForOption(std::string_view option) {
+  for (const PictureFormat& format : PictureFormats()) {
+    if (LowerCaseAscii(format.name) == option) return &format;
+    for (std::string_view ext : format.extensions)
+      if (ext.substr(1) == option) return &format;
+  }
+  return nullptr;
 }
 
 const std::string& PictureMask() {

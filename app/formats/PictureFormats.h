@@ -13,6 +13,7 @@
 
 #include "app/formats/PictureHeader.h"
 #include "app/workers/koda.h"
+#include "app/workers/koda_convert.h"
 #include "platform/graphics/RowSource.h"
 
 namespace velto {
@@ -37,6 +38,13 @@ struct PictureFormat {
   // The formats the rotate command turns through their codec; nothing for the ones it turns its
   // own way (JPEG, GIF, BMP).
   const PictureCodec* codec = nullptr;
+  // The resize into another format (the output format option): the file opened as a picture to
+  // convert, and the writer of a picture converted into this format, whose output takes the
+  // first extension above.
+  std::function<std::unique_ptr<SourcePicture>(const std::string& path)> openSource;
+  PictureWriter write = nullptr;
+  // Whether write codes with loss at a quality: what a file-size ceiling can bring down.
+  bool lossy = false;
 };
 
 // Every row, in the order the file list's patterns name them: JPEG, BMP, GIF, then the others.
@@ -47,6 +55,10 @@ const PictureFormat* FormatOfFile(std::string_view name);
 
 // The row of the format named so (JPEG, GIF or BMP for the tabs' own resizes).
 const PictureFormat& FormatNamed(std::string_view name);
+
+// The row an output format option names: the format's name or one of its extensions, in lower
+// case and without the dot ("jpeg", "png", "heic", "jxl", "tiff"); nothing for other text.
+const PictureFormat* FormatForOption(std::string_view option);
 
 // The file list's patterns: "*.jpg;*.bmp;*.gif;..." for every extension of the table.
 const std::string& PictureMask();

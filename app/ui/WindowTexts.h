@@ -76,6 +76,17 @@ inline constexpr int kUndo = 592;
 inline constexpr int kUndone = 593;  // removed, restored as %1, %2
 inline constexpr int kUndoLeft = 594;
 inline constexpr int kUndoFailed = 595;
+// Output format, file-size ceiling, metadata and never larger: the options menu's items, the
+// ceiling's question, and the status bar's count of sources kept
+inline constexpr int kOutputFormat = 810;
+inline constexpr int kKeepFormat = 811;
+inline constexpr int kStripLocation = 812;
+inline constexpr int kStripMetadata = 813;
+inline constexpr int kNeverLarger = 814;
+inline constexpr int kMaxBytesItem = 815;
+inline constexpr int kMaxBytesAsk = 816;
+inline constexpr int kKeptSources = 817;  // "，%1 个保留原图" after the summary
+inline constexpr int kWarnings = 818;     // "，%1 个警告" after the summary
 // The options page and the language box
 inline constexpr int kSaveMode = 551;
 inline constexpr int kSaveWithPrefix = 552;  // to 554, the three modes in order

@@ -120,6 +120,12 @@ class TForm1 : public QMainWindow {
   QAction* OutputSubfolder1;     // resized 子文件夹 (Radio1 1), the default
   QAction* OutputPrefix1;        // 文件名加前缀 mini- (Radio1 0)
   QAction* OutputReplace1;       // 替换原图 (Radio1 2)
+  // Output format, file-size ceiling, metadata and never larger, kept in the settings store
+  QMenu* OutputFormat1;          // 输出格式: 保持原格式 (the default) or one format for every output
+  QAction* StripLocation1;       // 删除位置信息, off
+  QAction* StripMetadata1;       // 删除照片信息, off
+  QAction* NeverLarger1;         // 结果更大时保留原图, off
+  QAction* MaxBytes1;            // 文件大小上限…: asks for the ceiling; checked while there is one
   QMenu* Language1;              // Language / 语言: the interface language, kept for the next start
   QAction* Chinese1;
   QAction* English1;
@@ -277,6 +283,14 @@ class TForm1 : public QMainWindow {
   void CheckBox1Click();
   // One of 输出位置's choices, by the Radio1 index it stands for.
   void OutputPlaceClick(int mode);
+  // One of 输出格式's choices, by the name --format gives it ("keep", "jpeg", ...).
+  void OutputFormatClick(const QString& format);
+  void StripLocation1Click();
+  void StripMetadata1Click();
+  void NeverLarger1Click();
+  // Asks for the ceiling ("200K", "1.5M"; empty for none); text the size grammar refuses is shown
+  // as an error and changes nothing.
+  void MaxBytes1Click();
 
   // ---- A running batch, what it left, and undoing it
   bool BatchRunning() const;
@@ -427,6 +441,7 @@ class TForm1 : public QMainWindow {
   void RunCommand(BatchCommand command);
   void SetBatchRunning(bool running);
   void ShowOutputPlace();  // 输出位置's check mark on Radio1's item
+  void ShowOutputFormat();  // 输出格式's check mark on the chosen format's item
   void UpdateUndoItem();
 
   void SwitchLanguage(int number);
@@ -441,6 +456,9 @@ class TForm1 : public QMainWindow {
   WindowHost* host_ = nullptr;        // the running batch's; none between batches
   QStringList failedFiles_;           // the last batch's, "path: reason"
   bool closeAfterBatch_ = false;      // the window was closed during a batch
+  // The output format and file-size ceiling items' values, as BatchControls takes them.
+  std::string outputFormat_ = "keep";
+  uint64_t maxBytes_ = 0;
 };
 
 }  // namespace velto

@@ -111,7 +111,14 @@ class TForm1::WindowHost : public BatchHost {
   void SetProgressPosition(int position) override {
     OnWindowThread(form_, [this, position] { form_.ProgressBar1->setValue(position); });
   }
-  void FileDone(const std::string&, FileOutcome outcome) override { written_ += outcome == FileOutcome::Written; }
+  void FileDone(const std::string&, FileOutcome outcome) override {
+    written_ += outcome == FileOutcome::Written;
+    kept_ += outcome == FileOutcome::KeptSource;
+  }
+  void Warning(const std::string& item, const std::string& message) override {
+    failures_ << QFile::decodeName(item.c_str()) + ": " + QString::fromStdString(message);
+    ++warnings_;
+  }
   void OutputWritten(const std::string& output, const std::optional<TrashedFile>& original) override {
     journal_.Add(output, original);
   }
@@ -144,8 +151,10 @@ class TForm1::WindowHost : public BatchHost {
   // a number), so that there is something to sum up.
   bool ReachedFiles() const { return selected_ >= 0; }
   int Written() const { return written_; }
-  int Failed() const { return static_cast<int>(failures_.size()); }
-  int Skipped() const { return selected_ - written_ - Failed(); }
+  int Failed() const { return static_cast<int>(failures_.size()) - warnings_; }
+  int Skipped() const { return selected_ - written_ - kept_ - Failed(); }
+  int Kept() const { return kept_; }
+  int Warned() const { return warnings_; }
   const QStringList& Failures() const { return failures_; }
 
  private:
@@ -156,6 +165,8 @@ class TForm1::WindowHost : public BatchHost {
   // Set on the driver's thread, read on the window's once the driver has ended.
   int selected_ = -1;
   int written_ = 0;
+  int kept_ = 0;      // sources "never larger" kept
+  int warnings_ = 0;  // of failures_, the warnings about files that were written
   bool skipAll_ = false;
   bool endedOnFailure_ = false;
   QStringList failures_;
@@ -180,6 +191,12 @@ BatchControls TForm1::ReadControls() const {
   controls.KeepGifAnimation1 = KeepGifAnimation1->isChecked();
   controls.AdaptiveGifPalette1 = AdaptiveGifPalette1->isChecked();
   controls.NoEnlarge1 = NoEnlarge1->isChecked();
+  // Output format, file-size ceiling, metadata and never larger.
+  controls.OutputFormat1 = outputFormat_;
+  controls.MaxBytes1 = maxBytes_;
+  controls.StripLocation1 = StripLocation1->isChecked();
+  controls.StripMetadata1 = StripMetadata1->isChecked();
+  controls.NeverLarger1 = NeverLarger1->isChecked();
   // The window never overwrites an original for good: the Trash can give it back.
   controls.TrashReplacedOriginals = true;
   return controls;
@@ -244,9 +261,10 @@ void TForm1::RunCommand(BatchCommand command) {
   if (running.ReachedFiles()) {
     Osvezi();
     if (FileListBox10->Directory() == folder) FileListBox10->SelectNames(selection);
-    StatusBar1->showMessage(
-        Text(text::kSummary).arg(running.Written()).arg(running.Skipped()).arg(running.Failed()),
-        kReportShownMs);
+    QString summary = Text(text::kSummary).arg(running.Written()).arg(running.Skipped()).arg(running.Failed());
+    if (running.Kept() > 0) summary += Text(text::kKeptSources).arg(running.Kept());
+    if (running.Warned() > 0) summary += Text(text::kWarnings).arg(running.Warned());
+    StatusBar1->showMessage(summary, kReportShownMs);
   }
   failedFiles_ = running.Failures();
   FailedFilesButton->setVisible(!failedFiles_.isEmpty());

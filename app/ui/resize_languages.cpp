@@ -122,6 +122,12 @@ void TForm1::ApplyWindowTexts() {
       {kOutputPrefix, {OutputPrefix1}},
       {kOutputReplace, {OutputReplace1}},
       {kFailedFiles, {FailedFilesButton}},
+      {kOutputFormat, {OutputFormat1->menuAction()}},
+      {kKeepFormat, {OutputFormat1->actions().front()}},
+      {kStripLocation, {StripLocation1}},
+      {kStripMetadata, {StripMetadata1}},
+      {kNeverLarger, {NeverLarger1}},
+      {kMaxBytesItem, {MaxBytes1}},
   };
   for (const auto& [slot, targets] : slotTargets)
     for (QObject* target : targets) SetTargetText(target, Text(slot));

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
@@ -15,7 +16,10 @@
 #include "app/ui/RadioGroup.h"
 #include "app/ui/WindowTexts.h"
 #include "app/ui/resize.h"
+#include "app/messages.h"
+#include "app/workers/OutputWriting.h"
 #include "app/workers/koda.h"
+#include "platform/core/StringUtils.h"
 #include "platform/settings/XdgPaths.h"
 
 namespace velto {
@@ -105,6 +109,30 @@ constexpr const char* kAdaptiveGifPaletteValue = "gifPalette";
 constexpr const char* kPhotoMetadataValue = "photoMetadata";
 constexpr const char* kKeepFileDateValue = "keepDate";
 constexpr const char* kOutputPlaceValue = "outputPlace";
+// Output format, file-size ceiling, metadata and never larger.
+constexpr const char* kOutputFormatValue = "outputFormat";
+constexpr const char* kStripLocationValue = "stripLocation";
+constexpr const char* kStripMetadataValue = "stripMetadata";
+constexpr const char* kNeverLargerValue = "neverLarger";
+constexpr const char* kMaxBytesValue = "maxBytes";
+
+// 输出格式's choices: the name --format knows each by, and its caption (the keep item's is a
+// language text).
+struct FormatChoice {
+  const char* format;
+  const char* caption;
+};
+constexpr FormatChoice kFormatChoices[] = {
+    {"keep", nullptr}, {"jpeg", "JPEG"}, {"png", "PNG"},   {"webp", "WebP"},    {"gif", "GIF"},
+    {"bmp", "BMP"},    {"heic", "HEIC"}, {"avif", "AVIF"}, {"jxl", "JPEG XL"}, {"tiff", "TIFF"},
+};
+
+// A stored format that is not among the choices stands for keep.
+std::string StoredOutputFormat(const std::string& stored) {
+  for (const FormatChoice& choice : kFormatChoices)
+    if (stored == choice.format) return stored;
+  return "keep";
+}
 
 // The Radio1 index a stored output place stands for: the subfolder unless 0 or 2 is stored.
 int StoredOutputPlace(const std::string& stored) { return stored == "0" ? 0 : stored == "2" ? 2 : 1; }
@@ -126,6 +154,20 @@ void TForm1::BuildOptionsMenu() {
   OutputReplace1 = CheckItem(OutputPlace1, {}, "OutputReplace1", [this] { OutputPlaceClick(2); });
   // Radio1 can be set elsewhere too: the marks show it whenever the menu opens.
   connect(OutputPlace1, &QMenu::aboutToShow, this, [this] { ShowOutputPlace(); });
+  // Output format, file-size ceiling, metadata and never larger.
+  OutputFormat1 = Submenu(Options1, {}, "OutputFormat1");
+  Options1->addMenu(OutputFormat1);
+  for (const FormatChoice& choice : kFormatChoices) {
+    const QString format = choice.format;
+    QAction* item = CheckItem(OutputFormat1, choice.caption ? QString(choice.caption) : QString(), "",
+                              [this, format] { OutputFormatClick(format); });
+    item->setObjectName("OutputFormat_" + format);
+    item->setData(format);
+  }
+  StripLocation1 = CheckItem(Options1, {}, "StripLocation1", [this] { StripLocation1Click(); });
+  StripMetadata1 = CheckItem(Options1, {}, "StripMetadata1", [this] { StripMetadata1Click(); });
+  NeverLarger1 = CheckItem(Options1, {}, "NeverLarger1", [this] { NeverLarger1Click(); });
+  MaxBytes1 = CheckItem(Options1, {}, "MaxBytes1", [this] { MaxBytes1Click(); });
   Options1->addSeparator();
   // Named in both languages, so that whoever cannot read the one finds the other.
   Language1 = Submenu(Options1, "Language / 语言", "Language1");
@@ -141,8 +183,15 @@ void TForm1::BuildOptionsMenu() {
     PhotoMetadata1->setChecked(ReadRegSwitch(SettingsKey, kPhotoMetadataValue, true));
     CheckBox1->setChecked(ReadRegSwitch(SettingsKey, kKeepFileDateValue, false));
     Radio1->SetItemIndex(StoredOutputPlace(ReadRegString(SettingsKey, kOutputPlaceValue, "")));
+    outputFormat_ = StoredOutputFormat(ReadRegString(SettingsKey, kOutputFormatValue, "keep"));
+    StripLocation1->setChecked(ReadRegSwitch(SettingsKey, kStripLocationValue, false));
+    StripMetadata1->setChecked(ReadRegSwitch(SettingsKey, kStripMetadataValue, false));
+    NeverLarger1->setChecked(ReadRegSwitch(SettingsKey, kNeverLargerValue, false));
+    maxBytes_ = ParseByteSize(ReadRegString(SettingsKey, kMaxBytesValue, "")).value_or(0);
   });
   ShowOutputPlace();
+  ShowOutputFormat();
+  MaxBytes1->setChecked(maxBytes_ != 0);
   SetHonourPhotoMetadata(PhotoMetadata1->isChecked());
   KeepFileDate1->setChecked(CheckBox1->isChecked());
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Guarded([this] { CheckBox1Click(); }); });
@@ -220,6 +269,45 @@ void TForm1::ShowOutputPlace() {
   OutputSubfolder1->setChecked(Radio1->ItemIndex() == 1);
   OutputPrefix1->setChecked(Radio1->ItemIndex() == 0);
   OutputReplace1->setChecked(Radio1->ItemIndex() == 2);
+}
+
+void TForm1::OutputFormatClick(const QString& format) {
+  outputFormat_ = format.toStdString();
+  ShowOutputFormat();
+  WriteRegString(SettingsKey, kOutputFormatValue, outputFormat_);
+}
+
+void TForm1::ShowOutputFormat() {
+  for (QAction* item : OutputFormat1->actions()) item->setChecked(item->data().toString().toStdString() == outputFormat_);
+}
+
+namespace {
+
+// Turns a switch of the menu over and stores it.
+void TurnOverStored(QAction* item, const char* value) {
+  item->setChecked(!item->isChecked());
+  WriteRegSwitch(SettingsKey, value, item->isChecked());
+}
+
+}  // namespace
+
+void TForm1::StripLocation1Click() { TurnOverStored(StripLocation1, kStripLocationValue); }
+void TForm1::StripMetadata1Click() { TurnOverStored(StripMetadata1, kStripMetadataValue); }
+void TForm1::NeverLarger1Click() { TurnOverStored(NeverLarger1, kNeverLargerValue); }
+
+void TForm1::MaxBytes1Click() {
+  bool chosen = false;
+  const QString text = QInputDialog::getText(this, Text(text::kMaxBytesItem).remove("…"), Text(text::kMaxBytesAsk),
+                                             QLineEdit::Normal,
+                                             maxBytes_ ? QString::fromStdString(ByteSizeText(maxBytes_)) : QString(),
+                                             &chosen)
+                           .trimmed();
+  if (!chosen) return;
+  const std::optional<uint64_t> bytes = text.isEmpty() ? std::optional<uint64_t>(0) : ParseByteSize(text.toStdString());
+  if (!bytes) return ShowError(QString::fromStdString(Format(appmsg::kBadByteSize, text.toStdString())));
+  maxBytes_ = *bytes;
+  MaxBytes1->setChecked(maxBytes_ != 0);
+  WriteRegString(SettingsKey, kMaxBytesValue, maxBytes_ ? ByteSizeText(maxBytes_) : std::string());
 }
 
 void TForm1::BuildMainMenu1() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/workers/OutputWriting.h"
 #include "app/workers/koda_support.h"
 #include "app/messages.h"
 #include "gif/GIFImage.h"
@@ -87,6 +88,26 @@ void SaveJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, int quality, co
   jpeg.SaveToFile(path);
 }
 
+// A resize's JPEG: its source's metadata less what the choices strip, within their ceiling.
+void LoadJpegFor(TJPEGImage& jpeg, const std::string& name, const OutputChoices& choices) {
+  LoadJpeg(jpeg, name);
+  if (choices.strip == MetadataStrip::None) return;
+  JpegMetadata metadata = jpeg.Metadata();
+  metadata.Strip(choices.strip);
+  jpeg.SetMetadata(std::move(metadata));
+}
+
+void SaveResizedJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, const WorkerSettings& settings,
+                     const std::string& path) {
+  if (settings.output.maxBytes == 0) return SaveJpeg(jpeg, std::move(pixels), settings.jpegQuality, path);
+  jpeg.TakeBitmap(std::move(pixels));
+  SaveOutput(path, settings.jpegQuality, true, settings.output, [&](int quality, TStream& out) {
+    jpeg.SetCompressionQuality(static_cast<TJPEGQualityRange>(quality));
+    jpeg.Compress();
+    jpeg.SaveToStream(out);
+  });
+}
+
 }  // namespace koda
 
 using koda::LoadJpeg;
@@ -97,7 +118,7 @@ using koda::StretchWithFilter;
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
   const SizeRequest size = ParseSize(settings.sizeText);
   TJPEGImage jpeg;
-  LoadJpeg(jpeg, name);
+  koda::LoadJpegFor(jpeg, name, settings.output);
   const SizeGeometry geometry = GeometryOf(size, jpeg.Width(), jpeg.Height());
   auto bitmap = NewBitmap(geometry.scaled);
   // Drawing takes only the rows under the target rows' centres: the picture is decoded a strip at
@@ -112,13 +133,13 @@ void ResizeJpgFast(const std::string& name, const WorkerSettings& settings) {
     bitmap->Canvas().StretchDraw(bitmap->Canvas().ClipRect(), jpeg);
   }
   koda::KeepOutputPart(*bitmap, geometry);
-  SaveJpeg(jpeg, std::move(bitmap), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
+  koda::SaveResizedJpeg(jpeg, std::move(bitmap), settings, OutputPath(settings.outputPrefix, name));
 }
 
 void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
   const SizeRequest size = ParseSize(settings.sizeText);
   TJPEGImage jpeg;
-  LoadJpeg(jpeg, name);
+  koda::LoadJpegFor(jpeg, name, settings.output);
   const SizeGeometry geometry = GeometryOf(size, jpeg.Width(), jpeg.Height());
   std::unique_ptr<TBitmap> resized = NewBitmap(geometry.scaled);
   // Drawing the picture onto a bitmap of its own size would copy the decoded pixels unchanged,
@@ -133,7 +154,7 @@ void ResizeJpgQuality(const std::string& name, const WorkerSettings& settings) {
     StretchWithFilter(jpeg.Bitmap(), *resized, settings.filterIndex);
   }
   koda::KeepOutputPart(*resized, geometry);
-  SaveJpeg(jpeg, std::move(resized), settings.jpegQuality, OutputPath(settings.outputPrefix, name));
+  koda::SaveResizedJpeg(jpeg, std::move(resized), settings, OutputPath(settings.outputPrefix, name));
 }
 
 // ---- Conversions

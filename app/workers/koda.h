@@ -4,7 +4,10 @@
 // output beside it or below it, and lets every failure propagate.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include "platform/metadata/PictureMetadata.h"
 
 namespace velto {
 
@@ -63,6 +66,21 @@ struct GifOptions {
   bool adaptivePalette = false;
 };
 
+// ---- Output choices of the resize commands
+
+// What a resize makes of its outputs beyond their size. All at their defaults, every output is
+// what the program has always written.
+struct OutputChoices {
+  MetadataStrip strip = MetadataStrip::None;  // what of the source's metadata an output leaves out
+  // Outputs coded with loss at a quality (JPEG, lossy WebP, HEIF, AVIF, lossy JPEG XL) are
+  // written at the highest quality up to the chosen one whose file has at most this many bytes;
+  // 0 for no ceiling.
+  uint64_t maxBytes = 0;
+  // Hears what the file being worked on did not get as asked: a ceiling it cannot meet, or one
+  // its format does not take.
+  std::function<void(const std::string& warning)> warn;
+};
+
 // ---- Resize workers
 
 // The two grades of a resize: nearest neighbour, or the quality grade's resampler.
@@ -75,6 +93,7 @@ struct WorkerSettings {
   int jpegQuality = 89;     // quality of written JPEG files (TrackBar10)
   std::string outputPrefix;  // OutputPrefix
   GifOptions gif;
+  OutputChoices output = {};  // every output as the program has always written it, unless chosen
 };
 
 void ResizeJpgFast(const std::string& name, const WorkerSettings& settings);
@@ -91,6 +110,13 @@ struct PictureCodec;
 // in its own format and kind with its metadata, beside or below the source as the prefix says.
 // With settings.gif.keepAnimation, an animation keeps every frame, each resized alike.
 void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const WorkerSettings& settings, Grade grade);
+
+struct PictureFormat;
+// The picture of name, read as source's format, made at the size of settings.sizeText by grade,
+// upright, and written as target's format to path with its metadata (as settings.output says):
+// alpha over white where target has none, the GIF palette options for a GIF.
+void ConvertPicture(const PictureFormat& source, const PictureFormat& target, const std::string& name,
+                    const std::string& path, const WorkerSettings& settings, Grade grade);
 
 // ---- Conversions: the output is the source's name with ".jpg" or ".gif" appended
 

@@ -25,6 +25,9 @@
 #include "gif/render/PainterSurface.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Memory.h"
+#include "platform/webp/WebpAnimation.h"
+#include "platform/webp/WebpInfo.h"
+#include "app/workers/OutputWriting.h"
 
 namespace velto::koda {
 
@@ -133,7 +136,121 @@ void WriteAnimation(TGIFImage& gif, uint64_t fileBytes, PictureTransform& transf
   });
 }
 
+// A composed picture whose colours are weighed by their coverage, as straight colours with the
+// coverage as alpha; a picture without a coverage raster is covered everywhere.
+Dib WithCoverageAsAlpha(const CoveredPicture& picture) {
+  const Dib& colours = picture.colours->Image();
+  if (!picture.coverage) return colours;
+  Dib out;
+  out.Allocate(colours.width, colours.height, DibFormat::Bgra32);
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* from = colours.Row(y);
+    const uint8_t* coverage = picture.coverage->Row(y);
+    uint8_t* to = out.Row(y);
+    for (int x = 0; x < out.width; ++x) {
+      const int alpha = coverage[x];
+      for (int c = 0; c < 3; ++c)
+        to[4 * x + c] = alpha ? static_cast<uint8_t>(std::min(255, (from[3 * x + c] * 255 + alpha / 2) / alpha)) : 0;
+      to[4 * x + 3] = static_cast<uint8_t>(alpha);
+    }
+  }
+  return out;
+}
+
+// The reverse: a picture with straight alpha as colours weighed by it and the alpha as coverage.
+void AsCoveredPicture(const Dib& picture, TBitmap& colours, Dib& coverage) {
+  colours.SetPixelFormat(pf24bit);
+  colours.SetSize(picture.width, picture.height);
+  coverage = CoverageRaster(picture.width, picture.height);
+  const bool withAlpha = picture.format == DibFormat::Bgra32;
+  const int channels = withAlpha ? 4 : 3;
+  for (int y = 0; y < picture.height; ++y) {
+    const uint8_t* from = picture.Row(y);
+    uint8_t* to = colours.ScanLine(y);
+    uint8_t* covered = coverage.Row(y);
+    for (int x = 0; x < picture.width; ++x) {
+      const int alpha = withAlpha ? from[channels * x + 3] : kCovered;
+      for (int c = 0; c < 3; ++c) to[3 * x + c] = static_cast<uint8_t>((from[channels * x + c] * alpha + 127) / 255);
+      covered[x] = static_cast<uint8_t>(alpha);
+    }
+  }
+}
+
+// A GIF shows a frame without a delay for as long as browsers do: a tenth of a second.
+constexpr int kNoDelayMs = 100;
+
 }  // namespace
+
+bool ConvertGifAnimationToWebp(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade) {
+  TGIFImage gif;
+  const SizeRequest request = ParseSize(settings.sizeText);
+  gif.LoadFromFile(name);
+  if (gif.Frames().ItemCount() < 2) return false;
+  const SizeGeometry geometry = GeometryOf(request, gif.Width(), gif.Height());
+  const ScaledDimensions size = geometry.output;
+  const std::unique_ptr<PictureTransform> transform =
+      OutputPartTransform(ResizeTransform({gif.Width(), gif.Height()}, geometry.scaled, grade), geometry);
+  // Every WebP frame is the whole picture: the encoder finds for itself what changed.
+  const TRect whole = Rect(0, 0, size.width, size.height);
+  std::vector<PlannedFrame> plan = PlanFrames(gif, *transform);
+  for (PlannedFrame& frame : plan) frame.area = whole;
+  CheckAnimationWork(gif, plan, *transform, FileBytes(name));
+  const std::optional<uint16_t> loop = LoopCount(gif);
+
+  PictureWriteOptions options;
+  options.kind = PixelKind::Rgba;
+  SaveOutput(path, settings.jpegQuality, true, settings.output, [&](int quality, TStream& out) {
+    options.quality = quality;
+    TFrameComposer composer(gif);
+    // A GIF without a loop extension plays once; WebP counts plays, 0 for ever, as GIF does.
+    WebpAnimationWriter writer(options, loop ? *loop : 1, 0);
+    int composed = 0, start = 0;
+    for (const PlannedFrame& frame : plan) {
+      for (; composed <= frame.source; ++composed) composer.ComposeNext();
+      writer.Add(WithCoverageAsAlpha(transform->Apply(composer, whole)), start);
+      start += frame.control.delay > 0 ? frame.control.delay * 10 : kNoDelayMs;
+    }
+    writer.Finish(start, out);
+  });
+  return true;
+}
+
+bool ConvertWebpAnimationToGif(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade) {
+  const SizeRequest request = ParseSize(settings.sizeText);
+  const std::optional<PictureInfo> info = ReadWebpInfo(name);
+  if (!info || info->frames < 2) return false;
+  SaveOutput(path, settings.jpegQuality, false, settings.output, [&](int, TStream& out) {
+    std::optional<uint16_t> loop;
+    std::unique_ptr<AnimatedGifWriter> writer;
+    TBitmap colours;
+    Dib coverage;
+    int start = 0;
+    ReadWebpFrames(
+        name,
+        [&](const WebpAnimationFacts& facts) {
+          if (facts.loopCount != 1) loop = static_cast<uint16_t>(std::min(facts.loopCount, 0xFFFF));
+        },
+        [&](const Dib& canvas) {
+          DibRows rows(canvas);
+          const SizeGeometry geometry = GeometryOf(request, canvas.width, canvas.height);
+          return OutputPart(Resized(rows, geometry.scaled, grade), geometry);
+        },
+        [&](const Dib& made, int end) {
+          const ScaledDimensions size{made.width, made.height};
+          if (!writer) writer = std::make_unique<AnimatedGifWriter>(out, size, settings.gif.adaptivePalette, loop);
+          AsCoveredPicture(made, colours, coverage);
+          // Each frame is the whole picture and clears itself away, so that its transparent
+          // pixels never show the frame before.
+          const FrameControl control{std::min((end - start + 5) / 10, 0xFFFF), 2, false};
+          writer->WriteFrame({&colours, &coverage}, Rect(0, 0, size.width, size.height), control);
+          start = end;
+        });
+    writer->Finish();
+  });
+  return true;
+}
 
 void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings, Grade grade) {
   TGIFImage gif;

@@ -10,37 +10,24 @@
 
 #include "app/formats/PictureCodec.h"
 #include "app/workers/koda.h"
+#include "app/workers/OutputWriting.h"
 #include "app/workers/koda_support.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/StretchBlt.h"
 #include "platform/jpeg/Orientation.h"
 
 namespace velto {
 
-namespace {
+namespace koda {
 
-// A frame of an animation, whole in memory, as rows for the resampler.
-class DibRows final : public RowSource {
- public:
-  explicit DibRows(const Dib& dib) : dib_(dib) {}
-  int Width() const override { return dib_.width; }
-  int Height() const override { return dib_.height; }
-  int Channels() const override { return dib_.format == DibFormat::Bgra32 ? 4 : 3; }
-  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override {
-    const size_t bytes = Dib::PixelBytesFor(dib_.width, dib_.format);
-    for (int i = 0; i < count; ++i) std::copy_n(dib_.Row(next_ + i), bytes, rows + i * stride);
-    next_ += count;
-  }
-  void SkipRows(int count) override { next_ += count; }
+void DibRows::ReadRows(uint8_t* rows, ptrdiff_t stride, int count) {
+  const size_t bytes = Dib::PixelBytesFor(dib_.width, dib_.format);
+  for (int i = 0; i < count; ++i) std::copy_n(dib_.Row(next_ + i), bytes, rows + i * stride);
+  next_ += count;
+}
 
- private:
-  const Dib& dib_;
-  int next_ = 0;
-};
-
-// The picture source makes, at size, by the grade's means. A decoder that scales as it decodes
-// hands the fast grade its rows at that size already; nearest neighbour then takes each as it is.
+// A decoder that scales as it decodes hands the fast grade its rows at that size already;
+// nearest neighbour then takes each as it is.
 Dib Resized(RowSource& source, const ScaledDimensions& size, Grade grade) {
   Dib resized;
   if (grade == Grade::Fast) {
@@ -55,6 +42,14 @@ Dib Resized(RowSource& source, const ScaledDimensions& size, Grade grade) {
 }
 
 Dib Turned(Dib picture, int orientation) { return orientation == 1 ? picture : UprightDib(picture, orientation); }
+
+}  // namespace koda
+
+using koda::DibRows;
+using koda::Resized;
+using koda::Turned;
+
+namespace {
 
 // The quarter turn that makes turn's output from an upright picture, as an EXIF orientation:
 // right (0) is a quarter turn clockwise, left (1) counter-clockwise, 2 a half turn.
@@ -81,20 +76,20 @@ class CodecFile {
   }
 
   // pixels (or, for an animation, what frame makes of each of the file's frames) written in the
-  // source's format and kind, with the source's metadata made the output's, at path; a failure
-  // leaves no file.
-  void Write(const Dib& pixels, int quality, const std::string& path) {
-    const PictureWriteOptions options = OptionsFor(pixels.width, pixels.height, quality);
-    SaveFileAtomically(path, [&](TStream& stream) { codec_.write(pixels, options, stream); });
+  // source's format and kind, with the source's metadata made the output's, at path, as choices
+  // say; a failure leaves no file.
+  void Write(const Dib& pixels, int quality, const std::string& path, const OutputChoices& choices) {
+    PictureWriteOptions options = OptionsFor(pixels.width, pixels.height, quality, choices.strip);
+    Save(path, options, choices, [&](TStream& stream) { codec_.write(pixels, options, stream); });
   }
   void WriteAnimation(const ScaledDimensions& size, const std::function<Dib(const Dib&)>& frame, int quality,
-                      const std::string& path) {
-    const PictureWriteOptions options = OptionsFor(size.width, size.height, quality);
-    SaveFileAtomically(path, [&](TStream& stream) { codec_.animate(name_, frame, options, stream); });
+                      const std::string& path, const OutputChoices& choices) {
+    PictureWriteOptions options = OptionsFor(size.width, size.height, quality, choices.strip);
+    Save(path, options, choices, [&](TStream& stream) { codec_.animate(name_, frame, options, stream); });
   }
 
  private:
-  PictureWriteOptions OptionsFor(int width, int height, int quality) {
+  PictureWriteOptions OptionsFor(int width, int height, int quality, MetadataStrip strip) {
     PictureWriteOptions options;
     options.kind = reader_->Info().kind;
     options.quality = quality;
@@ -102,8 +97,17 @@ class CodecFile {
     options.compression = reader_->Info().compression;
     const PictureMetadata& metadata = reader_->Finish();
     if (koda::HonoursPhotoMetadata())
-      options.metadata = metadata.ForOutput(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+      options.metadata = metadata.ForOutput(static_cast<uint32_t>(width), static_cast<uint32_t>(height)).Stripped(strip);
     return options;
+  }
+
+  // encode writes the file at options.quality, which a ceiling changes between its tries.
+  void Save(const std::string& path, PictureWriteOptions& options, const OutputChoices& choices,
+            const std::function<void(TStream&)>& encode) {
+    SaveOutput(path, options.quality, codec_.lossy && !options.lossless, choices, [&](int quality, TStream& stream) {
+      options.quality = quality;
+      encode(stream);
+    });
   }
 
   const PictureCodec& codec_;
@@ -137,10 +141,10 @@ void ResizeWithCodec(const PictureCodec& codec, const std::string& name, const W
           DibRows rows(canvas);
           return output(rows);
         },
-        settings.jpegQuality, path);
+        settings.jpegQuality, path, settings.output);
   }
   if (grade == Grade::Fast) reader.DecodeScaledTo(stored.width, stored.height);
-  file.Write(output(reader), settings.jpegQuality, path);
+  file.Write(output(reader), settings.jpegQuality, path, settings.output);
 }
 
 void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn, int quality,
@@ -157,9 +161,9 @@ void TurnWithCodec(const PictureCodec& codec, const std::string& name, int turn,
     const bool sideways = OrientationSwapsSides(file.Orientation()) != OrientationSwapsSides(OrientationOfTurn(turn));
     const ScaledDimensions size = sideways ? ScaledDimensions{reader.Height(), reader.Width()}
                                            : ScaledDimensions{reader.Width(), reader.Height()};
-    return file.WriteAnimation(size, turnedPicture, quality, path);
+    return file.WriteAnimation(size, turnedPicture, quality, path, {});
   }
-  file.Write(turnedPicture(ReadWholePicture(reader)), quality, path);
+  file.Write(turnedPicture(ReadWholePicture(reader)), quality, path, {});
 }
 
 }  // namespace velto

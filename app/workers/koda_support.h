@@ -61,11 +61,37 @@ class JpegRows final : public RowSource {
   TJPEGRowReader& reader_;
 };
 
+// A picture whole in memory (Bgr24 or Bgra32), as rows for the resampler.
+class DibRows final : public RowSource {
+ public:
+  explicit DibRows(const Dib& dib) : dib_(dib) {}
+  int Width() const override { return dib_.width; }
+  int Height() const override { return dib_.height; }
+  int Channels() const override { return dib_.format == DibFormat::Bgra32 ? 4 : 3; }
+  void ReadRows(uint8_t* rows, ptrdiff_t stride, int count) override;
+  void SkipRows(int count) override { next_ += count; }
+
+ private:
+  const Dib& dib_;
+  int next_ = 0;
+};
+
+// The picture source makes at size, by the grade's means: nearest neighbour, or Lanczos3.
+Dib Resized(RowSource& source, const ScaledDimensions& size, Grade grade);
+// The picture turned upright from an EXIF orientation.
+Dib Turned(Dib picture, int orientation);
+
 // Loads a JPEG file, upright and with its metadata unless SetHonourPhotoMetadata switched that off.
 void LoadJpeg(TJPEGImage& jpeg, const std::string& name);
 
 // The pixels, as the JPEG image's new picture, written at quality.
 void SaveJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, int quality, const std::string& path);
+
+// The same for a resize, as its output choices say: LoadJpeg with the metadata that outputs are to
+// leave out marked, and SaveJpeg within the ceiling.
+void LoadJpegFor(TJPEGImage& jpeg, const std::string& name, const OutputChoices& choices);
+void SaveResizedJpeg(TJPEGImage& jpeg, std::unique_ptr<TBitmap> pixels, const WorkerSettings& settings,
+                     const std::string& path);
 
 // ---- GIF options (koda_gif.cpp, koda_animation.cpp)
 
@@ -78,6 +104,13 @@ void UseGifPalette(TGIFImage& gif, const GifOptions& options);
 // and transparency.
 void ResizeGifAnimation(const std::string& name, const WorkerSettings& settings, Grade grade);
 void TurnGifAnimation(const std::string& name, int angle, const std::string& path, const GifOptions& options);
+
+// An animation resized into the other animated format, every frame whole with its delay and
+// transparency, and the loop count: false, with nothing written, for a file of one frame.
+bool ConvertGifAnimationToWebp(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade);
+bool ConvertWebpAnimationToGif(const std::string& name, const std::string& path, const WorkerSettings& settings,
+                               Grade grade);
 
 }  // namespace koda
 }  // namespace velto

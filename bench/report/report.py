@@ -123,16 +123,22 @@ def readers_only(rows, work):
     return kept
 
 
-def encode_time(args, work, name):
+def encode_time(args, work, name, ceiling=False):
     """Median seconds of velto-resize writing a 640-pixel output from a 640-pixel picture of the
     format: the decoding and resampling of so small a picture are a few milliseconds, so the time
-    is the start and the encoding."""
+    is the start and the encoding. With ceiling, the output is written under --max-bytes of a
+    quarter of its own size, so that the file-size ceiling's bisection runs its encodes."""
     shutil.copy(os.path.join(args.inputs, name), os.path.join(work, name))
     subprocess.run([args.velto, "-s", "640", "-m", "prefix", name], cwd=work, check=True, stdout=subprocess.DEVNULL)
     small = "small-" + name
     os.replace(os.path.join(work, "mini-" + name), os.path.join(work, small))
     os.remove(os.path.join(work, name))
-    seconds = in_turns({"encode": [args.velto, "-s", "640", "-m", "prefix", small]}, work, args.runs)["encode"][0]
+    command = [args.velto, "-s", "640", "-m", "prefix", small]
+    if ceiling:
+        subprocess.run(command, cwd=work, check=True, stdout=subprocess.DEVNULL)
+        quarter = max(os.path.getsize(os.path.join(work, "mini-" + small)) // 4, 1)
+        command[1:1] = ["--max-bytes", str(quarter)]
+    seconds = in_turns({"encode": command}, work, args.runs)["encode"][0]
     for made in (small, "mini-" + small):
         os.remove(os.path.join(work, made))
     return seconds
@@ -543,6 +549,13 @@ def write_report(args, results, goals, started, load, regenerate):
             "that the time is the program's start and the encoding; median of the runs given.", ""]
     out += format_table([(labels[ext].split(",")[0] if ext != "jpg" else "JPEG, quality 89", f"{s * 1000:.0f}")
                          for ext, s in results["encode"].items()], ["Format", "ms"])
+    out += ["", "### The same under a file-size ceiling", "",
+            "The same output written with `--max-bytes` of a quarter of its own size, so that the quality "
+            "is found by bisection (at most 8 encodes, each into memory); the cost per file is the "
+            "difference.", ""]
+    out += format_table([(labels[ext].split(",")[0] if ext != "jpg" else "JPEG, quality 89", f"{s * 1000:.0f}",
+                          f"{(s - results['encode'][ext]) * 1000:.0f}")
+                         for ext, s in results.get("ceiling", {}).items()], ["Format", "ms", "cost per file, ms"])
 
     out += ["", "## How the cost grows with the picture", ""]
     out += [f"`{SCALE_SOURCE}` scaled by `vips resize --kernel lanczos3` and saved at quality 90, each "
@@ -647,6 +660,7 @@ def main():
         results["webp-picture"] = webps[0]
         results["webp"] = compare_format(args, work, webps[:1])
         results["encode"] = {"jpg": encode_time(args, work, chosen[0])}
+        results["ceiling"] = {"jpg": encode_time(args, work, chosen[0], ceiling=True)}
         for ext in NEW_FORMATS:
             # bench/make-inputs.sh makes one photograph of each of these formats.
             names = sorted(f for f in os.listdir(args.inputs) if f.startswith("photo12-") and f.endswith("." + ext))
@@ -654,6 +668,8 @@ def main():
                 results[ext] = compare_format(args, work, names[:1])
                 results[ext + "-picture"] = names[0]
                 results["encode"][ext] = encode_time(args, work, names[0])
+                if "lossy" in NEW_FORMATS[ext][0]:
+                    results["ceiling"][ext] = encode_time(args, work, names[0], ceiling=True)
         results["scaling"] = measure_scaling(args, work)
         results["batch"] = measure_batch(args, work, jpegs)
         results["file-list"] = measure_file_list(args)

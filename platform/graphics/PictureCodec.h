@@ -61,6 +61,7 @@ struct PictureWriteOptions {
   bool lossless = false;            // code without loss, where the format has the choice
   PictureMetadata metadata;
   int compression = 0;  // the source's PictureInfo::compression; 0 leaves the choice to the writer
+  bool adaptivePalette = false;  // a palette format: the picture's own colours, not the 216-colour cube
 };
 
 // A writer takes pixels of format Bgr24, or Bgra32 with straight alpha, and writes the whole file

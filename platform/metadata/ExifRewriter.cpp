@@ -61,6 +61,15 @@ void SetIfPresent(std::span<uint8_t> block, const ByteOrder& order, const Direct
   if (const Entry* entry = directory.Find(tag)) SetNumber(block, order, *entry, value);
 }
 
+// Zeroes each range that shares no byte with what stays.
+void ZeroUnshared(std::vector<uint8_t>& out, const std::vector<Range>& dropped, const std::vector<Range>& kept) {
+  for (const Range& range : dropped) {
+    const bool shared = std::any_of(kept.begin(), kept.end(), [&](const Range& k) { return Overlaps(k, range); });
+    if (!shared)
+      std::fill(out.begin() + static_cast<ptrdiff_t>(range.begin), out.begin() + static_cast<ptrdiff_t>(range.end), 0);
+  }
+}
+
 // Removes IFD1's bytes. When they all lie behind everything that stays (the usual layout) the
 // block simply ends where they begin; otherwise each of their ranges that shares no byte with
 // what stays is zeroed, so the old thumbnail cannot be recovered from the output.
@@ -84,11 +93,7 @@ void DropIfd1(std::vector<uint8_t>& out, const Layout& layout, const ByteOrder& 
     out.resize(droppedBegin);
     return;
   }
-  for (const Range& range : dropped) {
-    const bool shared = std::any_of(kept.begin(), kept.end(), [&](const Range& k) { return Overlaps(k, range); });
-    if (!shared)
-      std::fill(out.begin() + static_cast<ptrdiff_t>(range.begin), out.begin() + static_cast<ptrdiff_t>(range.end), 0);
-  }
+  ZeroUnshared(out, dropped, kept);
 }
 
 }  // namespace
@@ -109,6 +114,41 @@ std::optional<std::vector<uint8_t>> RewriteForOutput(std::span<const uint8_t> bl
   if (layout->ifd0.next != 0) {
     order.Put32(out, layout->ifd0.NextLinkPosition(), 0);
     if (layout->ifd1) DropIfd1(out, *layout, order);
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> WithoutGps(std::span<const uint8_t> block) {
+  const std::optional<Layout> layout = Parse(block);
+  if (!layout) return std::nullopt;
+  std::vector<uint8_t> out(block.begin(), block.end());
+  const Directory& ifd0 = layout->ifd0;
+  const auto pointer = std::find_if(ifd0.entries.begin(), ifd0.entries.end(),
+                                    [](const Entry& entry) { return entry.tag == kTagGpsIfd; });
+  if (pointer == ifd0.entries.end()) return out;
+
+  // IFD0's table closes up over the pointer; its last 12 bytes, now outside the table, are zeroed.
+  const ByteOrder order(layout->bigEndian);
+  const size_t tableEnd = ifd0.position + ifd0.TableBytes();
+  std::copy(out.begin() + static_cast<ptrdiff_t>(pointer->position + 12), out.begin() + static_cast<ptrdiff_t>(tableEnd),
+            out.begin() + static_cast<ptrdiff_t>(pointer->position));
+  std::fill(out.begin() + static_cast<ptrdiff_t>(tableEnd - 12), out.begin() + static_cast<ptrdiff_t>(tableEnd), 0);
+  order.Put16(out, ifd0.position, static_cast<uint16_t>(ifd0.entries.size() - 1));
+
+  std::vector<Range> kept = {{0, 8}};
+  for (const Entry& entry : ifd0.entries)
+    if (entry.tag != kTagGpsIfd && !entry.Inline()) kept.push_back({entry.valueOffset, entry.valueOffset + entry.valueBytes});
+  kept.push_back({ifd0.position, tableEnd - 12});
+  for (const auto* directory : {&layout->exif, &layout->interop, &layout->ifd1})
+    if (*directory) AddRanges(**directory, kept);
+  if (layout->ifd1) {
+    AddThumbnailRange(block, order, *layout->ifd1, kTagThumbnailOffset, kTagThumbnailLength, kept);
+    AddThumbnailRange(block, order, *layout->ifd1, kTagStripOffsets, kTagStripByteCounts, kept);
+  }
+  if (layout->gps) {
+    std::vector<Range> dropped;
+    AddRanges(*layout->gps, dropped);
+    ZeroUnshared(out, dropped, kept);
   }
   return out;
 }

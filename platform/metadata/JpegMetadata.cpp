@@ -5,6 +5,7 @@
 
 #include "platform/metadata/ExifParser.h"
 #include "platform/metadata/ExifRewriter.h"
+#include "platform/metadata/XmpLocation.h"
 #include "platform/metadata/XmpOrientation.h"
 
 namespace velto {
@@ -72,24 +73,66 @@ bool JpegMetadata::Empty() const {
 
 std::vector<JpegSegment> JpegMetadata::ForOutput(uint32_t width, uint32_t height, bool grayscale) const {
   std::vector<JpegSegment> segments;
-  if (!exif_.empty()) {
-    if (std::optional<Bytes> block = exif::RewriteForOutput(exif_, width, height)) {
+  const bool all = strip_ == MetadataStrip::All;
+  const bool location = strip_ == MetadataStrip::Location;
+  if (!exif_.empty() && !all) {
+    std::optional<Bytes> block = exif::RewriteForOutput(exif_, width, height);
+    if (block && location) block = exif::WithoutGps(*block);
+    if (block) {
       Bytes payload(kExifHeader.begin(), kExifHeader.end());
       payload.insert(payload.end(), block->begin(), block->end());
       segments.push_back({kMarkerApp1, std::move(payload)});
     }
   }
-  if (!xmp_.empty()) {
+  if (!xmp_.empty() && !all) {
     Bytes packet = xmp_;
     SetXmpOrientationToOne(packet);
+    if (location) BlankXmpLocation(packet);
     segments.push_back({kMarkerApp1, std::move(packet)});
-    for (const Bytes& part : extendedXmp_) segments.push_back({kMarkerApp1, part});
+    // An extended part is checked by its digest: one that tells a location goes whole.
+    for (const Bytes& part : extendedXmp_)
+      if (!location || !XmpHasLocation(part)) segments.push_back({kMarkerApp1, part});
   }
   if (!grayscale) {
     for (const Bytes* chunk : RgbProfileChunks(iccChunks_)) segments.push_back({kMarkerApp2, *chunk});
   }
-  for (const Bytes& comment : comments_) segments.push_back({kMarkerCom, comment});
+  if (!all)
+    for (const Bytes& comment : comments_) segments.push_back({kMarkerCom, comment});
   return segments;
+}
+
+PictureMetadata JpegMetadata::Picture() const {
+  PictureMetadata picture;
+  picture.exif = exif_;
+  if (xmp_.size() > kXmpHeader.size()) picture.xmp.assign(xmp_.begin() + kXmpHeader.size(), xmp_.end());
+  for (const Bytes* chunk : RgbProfileChunks(iccChunks_))
+    picture.icc.insert(picture.icc.end(), chunk->begin() + kIccChunkHeader, chunk->end());
+  return picture;
+}
+
+JpegMetadata JpegMetadata::FromPicture(const PictureMetadata& picture) {
+  JpegMetadata metadata;
+  auto add = [&](uint8_t marker, std::string_view header, std::span<const uint8_t> bytes) {
+    Bytes payload(header.begin(), header.end());
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    metadata.Add(marker, payload);
+  };
+  if (!picture.exif.empty()) add(kMarkerApp1, kExifHeader, picture.exif);
+  if (!picture.xmp.empty()) add(kMarkerApp1, kXmpHeader, picture.xmp);
+  // The profile in numbered chunks of at most what a segment holds beside the chunk header.
+  constexpr size_t kChunkBytes = kMaxSegmentPayload - kIccChunkHeader;
+  const size_t chunks = (picture.icc.size() + kChunkBytes - 1) / kChunkBytes;
+  if (chunks <= 255) {
+    for (size_t i = 0; i < chunks; ++i) {
+      Bytes payload(kIccHeader.begin(), kIccHeader.end());
+      payload.push_back(static_cast<uint8_t>(i + 1));
+      payload.push_back(static_cast<uint8_t>(chunks));
+      const auto from = picture.icc.begin() + static_cast<ptrdiff_t>(i * kChunkBytes);
+      payload.insert(payload.end(), from, from + static_cast<ptrdiff_t>(std::min(kChunkBytes, picture.icc.size() - i * kChunkBytes)));
+      metadata.Add(kMarkerApp2, payload);
+    }
+  }
+  return metadata;
 }
 
 }  // namespace velto

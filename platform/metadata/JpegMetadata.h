@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/metadata/PictureMetadata.h"
+
 namespace velto {
 
 inline constexpr uint8_t kMarkerApp1 = 0xE1;
@@ -43,7 +45,19 @@ class JpegMetadata {
 
   // The segments for an output of width x height pixels, in the order they are to be written:
   // EXIF, XMP, extended XMP, ICC chunks, comments. A grey output gets no colour profile.
+  // What Strip named is left out.
   std::vector<JpegSegment> ForOutput(uint32_t width, uint32_t height, bool grayscale) const;
+
+  // Leaves what strip names out of every output made from these segments; the source's own
+  // Orientation still turns its picture.
+  void Strip(MetadataStrip strip) { strip_ = strip; }
+
+  // The same set as a format-neutral one, for an output in another format: the EXIF block, the
+  // main XMP packet without its namespace header, and the whole colour profile.
+  PictureMetadata Picture() const;
+  // Segments that carry picture's metadata into a JPEG file; a block too long for one segment
+  // is left out.
+  static JpegMetadata FromPicture(const PictureMetadata& picture);
 
   friend bool operator==(const JpegMetadata&, const JpegMetadata&) = default;
 
@@ -57,6 +71,7 @@ class JpegMetadata {
   std::vector<Bytes> extendedXmp_;
   std::vector<Bytes> iccChunks_;  // whole payloads, in file order
   std::vector<Bytes> comments_;
+  MetadataStrip strip_ = MetadataStrip::None;
 };
 
 }  // namespace velto

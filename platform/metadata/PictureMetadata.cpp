@@ -6,6 +6,7 @@
 
 #include "platform/metadata/ExifParser.h"
 #include "platform/metadata/ExifRewriter.h"
+#include "platform/metadata/XmpLocation.h"
 #include "platform/metadata/XmpOrientation.h"
 
 namespace velto {
@@ -29,6 +30,18 @@ PictureMetadata PictureMetadata::ForOutput(uint32_t width, uint32_t height) cons
   out.xmp = xmp;
   SetXmpOrientationToOne(out.xmp);
   out.icc = icc;
+  return out;
+}
+
+PictureMetadata PictureMetadata::Stripped(MetadataStrip strip) const {
+  PictureMetadata out = *this;
+  if (strip == MetadataStrip::All) {
+    out.exif.clear();
+    out.xmp.clear();
+  } else if (strip == MetadataStrip::Location) {
+    if (!exif.empty()) out.exif = exif::WithoutGps(exif).value_or(std::vector<uint8_t>{});
+    BlankXmpLocation(out.xmp);
+  }
   return out;
 }
 

@@ -8,6 +8,14 @@
 
 namespace velto {
 
+// What an output leaves out of its source's metadata. The colour profile always stays: without
+// it the colours would change.
+enum class MetadataStrip : uint8_t {
+  None,
+  Location,  // the GPS directory of the EXIF block and the exif:GPS... properties of the XMP packet
+  All,       // the EXIF block, the XMP packet and comments
+};
+
 struct PictureMetadata {
   std::vector<uint8_t> exif;  // the TIFF block ("II*\0" or "MM\0*" first), without an "Exif\0\0" header
   std::vector<uint8_t> icc;   // a whole ICC profile
@@ -21,6 +29,8 @@ struct PictureMetadata {
   // EXIF block rewritten with Orientation 1 and the new size and without its thumbnail (left out
   // when the block is in doubt), the XMP packet with tiff:Orientation 1, the profile as it is.
   PictureMetadata ForOutput(uint32_t width, uint32_t height) const;
+  // The set without what strip names; an EXIF block in doubt goes whole when its location is to go.
+  PictureMetadata Stripped(MetadataStrip strip) const;
 
   friend bool operator==(const PictureMetadata&, const PictureMetadata&) = default;
 };

@@ -30,8 +30,58 @@ void CheckAnimationWork(uint64_t frames, uint64_t pixelsPerFrame, const PictureI
 
 }  // namespace
 
-void TransformWebpAnimation(TStream& in, const WebpFrameTransform& frame, const PictureWriteOptions& options,
-                            TStream& out) {
+struct WebpAnimationWriter::State {
+  PictureWriteOptions options;
+  WebPConfig config;
+  int loopCount;
+  uint32_t background;
+  webp::AnimEncoder encoder;
+  int width = 0, height = 0;
+};
+
+WebpAnimationWriter::WebpAnimationWriter(const PictureWriteOptions& options, int loopCount, uint32_t background)
+    : state_(new State{options, webp::EncoderConfig(options), loopCount, background, {}}) {}
+
+WebpAnimationWriter::~WebpAnimationWriter() = default;
+
+void WebpAnimationWriter::Add(const Dib& frame, int startMs) {
+  State& s = *state_;
+  if (!s.encoder) {
+    s.width = frame.width;
+    s.height = frame.height;
+    WebPAnimEncoderOptions encoderOptions;
+    WebPAnimEncoderOptionsInit(&encoderOptions);
+    encoderOptions.anim_params.loop_count = s.loopCount;
+    encoderOptions.anim_params.bgcolor = s.background;
+    s.encoder.reset(WebPAnimEncoderNew(frame.width, frame.height, &encoderOptions));
+    if (!s.encoder) ThrowOutOfMemory(uint64_t(frame.width) * uint64_t(frame.height) * 4);
+  } else if (frame.width != s.width || frame.height != s.height) {
+    throw Exception(msg::kWebpFramesDiffer);
+  }
+  webp::Picture picture;
+  picture->use_argb = 1;  // the encoder compares frames as ARGB
+  webp::ImportPixels(frame, HasAlpha(s.options.kind), picture.get());
+  if (!WebPAnimEncoderAdd(s.encoder.get(), picture.get(), startMs, &s.config))
+    webp::ThrowEncodeError(picture->error_code, uint64_t(frame.width) * uint64_t(frame.height) * 4);
+}
+
+void WebpAnimationWriter::Finish(int endMs, TStream& out) {
+  State& s = *state_;
+  if (!s.encoder) throw EInvalidGraphic(msg::kWebpCorrupt);
+  webp::OwnedData assembled;
+  if (!WebPAnimEncoderAdd(s.encoder.get(), nullptr, endMs, nullptr) ||
+      !WebPAnimEncoderAssemble(s.encoder.get(), assembled.get()))
+    webp::ThrowEncodeError(VP8_ENC_ERROR_OUT_OF_MEMORY, uint64_t(s.width) * uint64_t(s.height) * 4);
+  webp::WriteWithMetadata(*assembled, s.options.metadata, out);
+}
+
+namespace {
+
+// Hands each frame, composed on the canvas, to frame, and what it made, with the time the frame
+// ends, to take; the work of every frame at the first one's output size is checked before that
+// is taken.
+void ReadFrames(TStream& in, const std::function<void(const WebpAnimationFacts&)>& starting,
+                const WebpFrameTransform& frame, const std::function<void(const Dib& made, int endMs)>& take) {
   const ByteBlock file = ReadRemainingBlock(in);
   TBytesStream headerStream(file.data(), static_cast<int64_t>(file.size()));
   const std::optional<WebpHeader> header = ReadWebpHeader(headerStream);
@@ -50,52 +100,55 @@ void TransformWebpAnimation(TStream& in, const WebpFrameTransform& frame, const 
   const webp::AnimDecoder decoder(WebPAnimDecoderNew(&data, &decoderOptions));
   WebPAnimInfo animation;
   if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &animation)) throw EInvalidGraphic(msg::kWebpCorrupt);
+  starting({static_cast<int>(animation.frame_count), static_cast<int>(animation.loop_count), animation.bgcolor});
 
   Dib canvas;
   canvas.Allocate(info.width, info.height, DibFormat::Bgra32);
-  const WebPConfig config = webp::EncoderConfig(options);
-  webp::AnimEncoder encoder;
-  int outputWidth = 0, outputHeight = 0;
-  int start = 0;  // ms: when the frame being added begins
+  bool first = true;
   while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
     uint8_t* composed = nullptr;
-    int end = 0;  // ms: when it ends, the decoder's timestamp
+    int end = 0;  // ms: when the frame ends, the decoder's timestamp
     if (!WebPAnimDecoderGetNext(decoder.get(), &composed, &end)) throw EInvalidGraphic(msg::kWebpCorrupt);
     std::memcpy(canvas.pixels.data(), composed, canvas.pixels.size());
     const Dib made = frame(canvas);
-    if (!encoder) {
-      outputWidth = made.width;
-      outputHeight = made.height;
+    if (first)
       CheckAnimationWork(animation.frame_count, canvasPixels + uint64_t(made.width) * uint64_t(made.height), info,
                          file.size());
-      WebPAnimEncoderOptions encoderOptions;
-      WebPAnimEncoderOptionsInit(&encoderOptions);
-      encoderOptions.anim_params.loop_count = static_cast<int>(animation.loop_count);
-      encoderOptions.anim_params.bgcolor = animation.bgcolor;
-      encoder.reset(WebPAnimEncoderNew(made.width, made.height, &encoderOptions));
-      if (!encoder) ThrowOutOfMemory(uint64_t(made.width) * uint64_t(made.height) * 4);
-    } else if (made.width != outputWidth || made.height != outputHeight) {
-      throw Exception(msg::kWebpFramesDiffer);
-    }
-    webp::Picture picture;
-    picture->use_argb = 1;  // the encoder compares frames as ARGB
-    webp::ImportPixels(made, HasAlpha(options.kind), picture.get());
-    if (!WebPAnimEncoderAdd(encoder.get(), picture.get(), start, &config))
-      webp::ThrowEncodeError(picture->error_code, uint64_t(made.width) * uint64_t(made.height) * 4);
-    start = end;
+    first = false;
+    take(made, end);
   }
-  if (!encoder) throw EInvalidGraphic(msg::kWebpCorrupt);
-  webp::OwnedData assembled;
-  if (!WebPAnimEncoderAdd(encoder.get(), nullptr, start, nullptr) ||
-      !WebPAnimEncoderAssemble(encoder.get(), assembled.get()))
-    webp::ThrowEncodeError(VP8_ENC_ERROR_OUT_OF_MEMORY, uint64_t(outputWidth) * uint64_t(outputHeight) * 4);
-  webp::WriteWithMetadata(*assembled, options.metadata, out);
+  if (first) throw EInvalidGraphic(msg::kWebpCorrupt);
+}
+
+}  // namespace
+
+void TransformWebpAnimation(TStream& in, const WebpFrameTransform& frame, const PictureWriteOptions& options,
+                            TStream& out) {
+  std::unique_ptr<WebpAnimationWriter> writer;
+  int start = 0;  // ms: when the frame being added begins
+  ReadFrames(
+      in,
+      [&](const WebpAnimationFacts& facts) {
+        writer = std::make_unique<WebpAnimationWriter>(options, facts.loopCount, facts.background);
+      },
+      frame,
+      [&](const Dib& made, int end) {
+        writer->Add(made, start);
+        start = end;
+      });
+  writer->Finish(start, out);
 }
 
 void TransformWebpAnimation(const std::string& path, const WebpFrameTransform& frame,
                             const PictureWriteOptions& options, TStream& out) {
   TFileStream in(path, TFileMode::fmOpenRead);
   TransformWebpAnimation(in, frame, options, out);
+}
+
+void ReadWebpFrames(const std::string& path, const std::function<void(const WebpAnimationFacts& facts)>& starting,
+                    const WebpFrameTransform& frame, const std::function<void(const Dib& made, int endMs)>& take) {
+  TFileStream in(path, TFileMode::fmOpenRead);
+  ReadFrames(in, starting, frame, take);
 }
 
 }  // namespace velto

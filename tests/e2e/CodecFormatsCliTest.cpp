@@ -2,8 +2,6 @@
 // format's own decoder: both grades give the asked size, upright once, and the output's EXIF says
 // Orientation 1.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,12 +11,6 @@
 
 namespace velto {
 namespace {
-
-testing::ToolResult InFolder(const std::filesystem::path& folder, const std::string& command) {
-  const testing::ToolResult run =
-      testing::RunTool("cd " + testing::ShellQuoted(folder.string()) + " && " + command + " </dev/null 2>&1");
-  return {WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1, run.output};
-}
 
 struct FormatCase {
   const char* name;
@@ -38,19 +30,19 @@ class CodecFormatsCli : public ::testing::TestWithParam<FormatCase> {
 TEST_P(CodecFormatsCli, BothGradesResizeUprightOnce) {
   const FormatCase& c = GetParam();
   const testing::ToolResult made =
-      InFolder(folder.Path(), std::string("convert -size 120x60 gradient:navy-orange a.png && convert a.png o.jpg && "
+      testing::RunInFolder(folder.Path(), std::string("convert -size 120x60 gradient:navy-orange a.png && convert a.png o.jpg && "
                                           "exiftool -q -overwrite_original -Orientation#=6 o.jpg && ") + c.make);
   ASSERT_EQ(made.status, 0) << made.output;
   for (const char* grade : {"fast", "quality"}) {
     SCOPED_TRACE(grade);
     const std::string out = std::string("mini-") + c.file;
-    const testing::ToolResult run = InFolder(
+    const testing::ToolResult run = testing::RunInFolder(
         folder.Path(), testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " -m prefix -s 50 -g " + grade + " " + c.file);
     ASSERT_EQ(run.status, 0) << run.output;
     const testing::ToolResult size =
-        InFolder(folder.Path(), "cp " + out + " out." + std::string(c.file).substr(2) + " && " + c.decodedSize);
+        testing::RunInFolder(folder.Path(), "cp " + out + " out." + std::string(c.file).substr(2) + " && " + c.decodedSize);
     EXPECT_EQ(size.output, c.upright);
-    const testing::ToolResult orientation = InFolder(folder.Path(), "exiftool -s3 -n -Orientation " + out);
+    const testing::ToolResult orientation = testing::RunInFolder(folder.Path(), "exiftool -s3 -n -Orientation " + out);
     EXPECT_TRUE(orientation.output.empty() || orientation.output == "1\n") << orientation.output;
   }
 }
@@ -71,18 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
 // that format's module beside the program, not with every start: a JPEG run maps none of them.
 TEST(CodecModules, LoadWithTheFirstPictureOfTheirFormat) {
   testing::BatchFolder folder;
-  const testing::ToolResult made = InFolder(folder.Path(), "convert -size 60x40 gradient:navy-orange a.jpg && convert a.jpg b.tif");
+  const testing::ToolResult made = testing::RunInFolder(folder.Path(), "convert -size 60x40 gradient:navy-orange a.jpg && convert a.jpg b.tif");
   ASSERT_EQ(made.status, 0) << made.output;
   const std::string run = "LD_DEBUG=files " + testing::ShellQuoted(VELTO_RESIZE_PROGRAM) + " -m prefix -s 30 ";
 
-  const testing::ToolResult jpeg = InFolder(folder.Path(), run + "a.jpg");
+  const testing::ToolResult jpeg = testing::RunInFolder(folder.Path(), run + "a.jpg");
   ASSERT_EQ(jpeg.status, 0) << jpeg.output;
   EXPECT_NE(jpeg.output.find("file=libjpeg"), std::string::npos) << "the loader's report names what loads";
   for (const char* library : {"libheif", "libavif", "libjxl", "libtiff", "velto-heif.so", "velto-avif.so",
                               "velto-jxl.so", "velto-tiff.so"})
     EXPECT_EQ(jpeg.output.find(library), std::string::npos) << library;
 
-  const testing::ToolResult tiff = InFolder(folder.Path(), run + "b.tif");
+  const testing::ToolResult tiff = testing::RunInFolder(folder.Path(), run + "b.tif");
   ASSERT_EQ(tiff.status, 0) << tiff.output;
   EXPECT_NE(tiff.output.find("lib/velto-image-resizer/velto-tiff.so"), std::string::npos) << tiff.output;
   EXPECT_NE(tiff.output.find("file=libtiff"), std::string::npos);
@@ -91,7 +83,7 @@ TEST(CodecModules, LoadWithTheFirstPictureOfTheirFormat) {
 
   // A program without its modules still does everything else, and says why it cannot read a TIFF.
   std::filesystem::copy_file(VELTO_RESIZE_PROGRAM, folder.Path() / "alone");
-  const testing::ToolResult alone = InFolder(folder.Path(), "./alone -m subfolder -k -s 20 a.jpg b.tif");
+  const testing::ToolResult alone = testing::RunInFolder(folder.Path(), "./alone -m subfolder -k -s 20 a.jpg b.tif");
   EXPECT_EQ(alone.status, 1) << alone.output;
   EXPECT_NE(alone.output.find("无法载入图片格式模块 velto-tiff.so"), std::string::npos) << alone.output;
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "resized" / "a.jpg"));

@@ -121,6 +121,17 @@ TEST_F(TerminalSummary, CountsEachFileOnce) {
   }
 }
 
+// Sources kept by --never-larger are counted apart from the written files, and only when there are any.
+TEST_F(TerminalSummary, CountsTheSourcesKeptAsTheyWere) {
+  testing::WriteJpeg("low.jpg", 60, 40, 20);  // grows when written again at quality 95
+  const testing::ToolResult run =
+      OnATerminal(folder.Path(), {"-m", "prefix", "-s", "60", "-q", "95", "--never-larger", "low.jpg", "c.bmp"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(\r\x1b\[K1 written, 0 failed, 0 passed over, 1 kept as they )"
+                                                       R"(were in \d+\.\d\d s\r\n$)")))
+      << run.output;
+}
+
 // A command that ends before its progress bar has nothing to sum up; without a terminal the
 // output stays as it was, with no bar and no summary.
 TEST_F(TerminalSummary, OnlyAfterAProgressBarOnATerminal) {

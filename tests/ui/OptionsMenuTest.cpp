@@ -7,6 +7,10 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,24 +86,29 @@ class OptionsMenuTest : public QObject {
     QStringList menus;
     for (const QAction* menu : form.MainMenu2->actions()) menus << menu->text();
     QCOMPARE(menus, (QStringList{"文件", "选项", "工具", "帮助"}));
-    // Five switches and where outputs go (three choices, one checked); the language submenu
-    // follows them below a separator.
+    // Five switches and where outputs go (three choices, one checked), the output format (one
+    // choice checked) and four items of what outputs are made; the language submenu follows them
+    // below a separator.
     const QList<QAction*> actions = form.Options1->actions();
-    QCOMPARE(actions.size(), 8);
-    QVERIFY(actions[6]->isSeparator());
-    QCOMPARE(actions[7]->menu(), form.Language1);
-    for (QMenu* menu : {form.Options1, form.OutputPlace1}) {
+    QCOMPARE(actions.size(), 13);
+    QVERIFY(actions[11]->isSeparator());
+    QCOMPARE(actions[12]->menu(), form.Language1);
+    for (QMenu* menu : {form.Options1, form.OutputPlace1, form.OutputFormat1}) {
       QStringList items;
       QList<bool> checked;
-      for (const QAction* item : menu == form.Options1 ? actions.mid(0, 6) : menu->actions()) {
+      for (const QAction* item : menu == form.Options1 ? actions.mid(0, 11) : menu->actions()) {
         items << Caption(item);
-        QVERIFY(item->isCheckable() || item->menu() == form.OutputPlace1);
+        QVERIFY(item->isCheckable() || item->menu() == form.OutputPlace1 || item->menu() == form.OutputFormat1);
         checked << item->isChecked();
       }
       if (menu == form.Options1) {
         QCOMPARE(items, (QStringList{"不放大较小的图片", "保留 GIF 动画", "GIF 自适应调色板", "按 EXIF 方向摆正并保留照片信息",
-                                     "保留文件日期", "输出位置"}));
-        QCOMPARE(checked, (QList<bool>{false, false, false, true, false, false}));
+                                     "保留文件日期", "输出位置", "输出格式", "删除位置信息", "删除照片信息",
+                                     "结果更大时保留原图", "文件大小上限…"}));
+        QCOMPARE(checked, (QList<bool>{false, false, false, true, false, false, false, false, false, false, false}));
+      } else if (menu == form.OutputFormat1) {
+        QCOMPARE(items, (QStringList{"保持原格式", "JPEG", "PNG", "WebP", "GIF", "BMP", "HEIC", "AVIF", "JPEG XL", "TIFF"}));
+        QCOMPARE(checked, (QList<bool>{true, false, false, false, false, false, false, false, false, false}));
       } else {
         QCOMPARE(items, (QStringList{"resized 子文件夹", "文件名加前缀 mini-", "替换原图"}));
         QCOMPARE(checked, (QList<bool>{true, false, false}));
@@ -107,7 +116,8 @@ class OptionsMenuTest : public QObject {
     }
     QVERIFY(!form.CheckBox1->isChecked());
     // Starting stores nothing of its own.
-    for (const char* value : {"noEnlarge", "gifAnimation", "gifPalette", "photoMetadata", "keepDate", "outputPlace"})
+    for (const char* value : {"noEnlarge", "gifAnimation", "gifPalette", "photoMetadata", "keepDate", "outputPlace",
+                              "outputFormat", "stripLocation", "stripMetadata", "neverLarger", "maxBytes"})
       QCOMPARE(Stored(value), std::string("<absent>"));
   }
 
@@ -120,6 +130,9 @@ class OptionsMenuTest : public QObject {
     QTest::newRow("palette") << "AdaptiveGifPalette1" << "gifPalette" << false;
     QTest::newRow("photos") << "PhotoMetadata1" << "photoMetadata" << true;
     QTest::newRow("dates") << "KeepFileDate1" << "keepDate" << false;
+    QTest::newRow("location") << "StripLocation1" << "stripLocation" << false;
+    QTest::newRow("photo information") << "StripMetadata1" << "stripMetadata" << false;
+    QTest::newRow("never larger") << "NeverLarger1" << "neverLarger" << false;
   }
   void eachSwitchIsStoredAndReadAtStart() {
     QFETCH(QString, item);
@@ -172,8 +185,10 @@ class OptionsMenuTest : public QObject {
       // Switched in one run, used in the next: the batch runs on what was read at start.
       TForm1 form;
       QVERIFY(Start(form));
+      // The switches and the output place; the items of what outputs are made have a test of
+      // their own.
       if (switched)
-        for (QAction* item : form.Options1->actions()) item->trigger();
+        for (QAction* item : form.Options1->actions().mid(0, 6)) item->trigger();
       form.close();
     }
     TForm1 form;
@@ -192,6 +207,92 @@ class OptionsMenuTest : public QObject {
     // What was passed over is counted in the status bar's summary after the batch.
     const QString summary = switched ? "写入 2 个，跳过 1 个，失败 0 个" : "写入 3 个，跳过 0 个，失败 0 个";
     QCOMPARE(form.StatusBar1->currentMessage(), summary);
+  }
+
+  // The output format, metadata, never-larger and file-size items, chosen in one run, stored, and
+  // what the next run's batch writes by them.
+  void outputItemsAreStoredAndReachTheBatch() {
+    const QString folder = sandbox_->Folder("formats");
+    QVERIFY(QFile::copy(VELTO_TEST_DATA_DIR "/orientation/orientation-6.jpg", folder + "/o.jpg"));
+    QVERIFY(QFile::setPermissions(folder + "/o.jpg", QFile::ReadOwner | QFile::WriteOwner));
+    WriteImage(folder + "/b.bmp", 300, 200);
+    {
+      TForm1 form;
+      QVERIFY(Start(form));
+      ItemNamed(form, "OutputFormat_webp")->trigger();
+      form.StripMetadata1->trigger();
+      form.NeverLarger1->trigger();
+      // The ceiling's question, answered once with text it refuses and once with a size.
+      QString answerText = "12Q";
+      QTimer answer;
+      answer.setInterval(10);
+      connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+          dialog->setTextValue(answerText);
+          dialog->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          box->accept();
+        }
+      });
+      answer.start();
+      form.MaxBytes1->trigger();
+      QVERIFY(!form.MaxBytes1->isChecked());
+      QCOMPARE(Stored("maxBytes"), std::string("<absent>"));
+      answerText = "3K";
+      form.MaxBytes1->trigger();
+      QVERIFY(form.MaxBytes1->isChecked());
+      QCOMPARE(Stored("outputFormat"), std::string("webp"));
+      QCOMPARE(Stored("stripMetadata"), std::string("1"));
+      QCOMPARE(Stored("neverLarger"), std::string("1"));
+      QCOMPARE(Stored("maxBytes"), std::string("3K"));
+      form.close();
+    }
+    TForm1 form;
+    QVERIFY(Start(form));
+    QVERIFY(ItemNamed(form, "OutputFormat_webp")->isChecked());
+    QVERIFY(!ItemNamed(form, "OutputFormat_keep")->isChecked());
+    QVERIFY(form.MaxBytes1->isChecked());
+    form.DirectoryListBox10->SetDirectory(folder);
+    form.FileListBox10->selectAll();
+    form.Edit5->setText("120");
+    form.Button14Click();
+    // Both became WebP files within the ceiling, the photo without its EXIF: upright once, and
+    // nothing left to turn it again.
+    const QString photo = folder + "/resized/o.webp";
+    QVERIFY(QFileInfo(photo).size() > 0);
+    QVERIFY(QFileInfo(photo).size() <= 3 * 1024);
+    QVERIFY(QFileInfo(folder + "/resized/b.webp").size() <= 3 * 1024);
+    QCOMPARE(ImageSize(photo), QSize(120, 51));
+    const QByteArray bytes = [&] {
+      QFile file(photo);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!bytes.contains("EXIF"));
+    QCOMPARE(form.StatusBar1->currentMessage(), QString("写入 2 个，跳过 0 个，失败 0 个"));
+  }
+
+  // A source that never-larger kept is counted apart in the status bar's summary.
+  void keptSourcesAreCountedInTheStatusBar() {
+    const QString folder = sandbox_->Folder("kept");
+    // Noise saved at quality 10: written again at the window's quality 89 it would grow.
+    QImage noise(60, 40, QImage::Format_RGB888);
+    uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < 3 * noise.width(); ++x) noise.scanLine(y)[x] = static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+    QVERIFY(noise.save(folder + "/low.jpg", "JPG", 10));
+    WriteImage(folder + "/b.bmp", 120, 80);  // halved: smaller, written
+    TForm1 form;
+    QVERIFY(Start(form));
+    form.NeverLarger1->trigger();
+    form.DirectoryListBox10->SetDirectory(folder);
+    form.FileListBox10->selectAll();
+    form.Edit5->setText("60");
+    form.Button14Click();
+    QCOMPARE(form.StatusBar1->currentMessage(), QString("写入 1 个，跳过 0 个，失败 0 个，1 个保留原图"));
+    QFile source(folder + "/low.jpg"), output(folder + "/resized/low.jpg");
+    QVERIFY(source.open(QIODevice::ReadOnly) && output.open(QIODevice::ReadOnly));
+    QCOMPARE(output.readAll(), source.readAll());
+    QCOMPARE(ImageSize(folder + "/resized/b.bmp"), QSize(60, 40));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "BatchFixture.h"
 #include "support/FileSizeLimit.h"
@@ -510,6 +511,9 @@ TEST(PrefixOutputs, AreLeftOutOnlyBesideTheirSource) {
       {{"a.jpg", "mini-640-b.jpg", "mini-holiday-a.jpg", "mini-0640-a.jpg", "q-640-a.jpg", "mini-640-a.jpg",
         "mini-640-mini-640-a.jpg"},
        {"a.jpg", "mini-640-b.jpg", "mini-holiday-a.jpg", "mini-0640-a.jpg", "q-640-a.jpg"}},
+      // Outputs in another format: the extension changed, or the whole source name kept.
+      {{"a.gif", "a.png", "mini-a.gif.webp", "mini-a.jpg", "mini-a.png.jpg"}, {"a.gif", "a.png"}},
+      {{"a.png", "mini-b.jpg", "mini-a.txt.jpg", "right-a.tiff"}, {"a.png", "mini-b.jpg", "mini-a.txt.jpg"}},
   };
   for (const auto& c : cases) EXPECT_EQ(LeavingOutPrefixOutputs(c.listed), c.kept) << c.listed.front();
 }
@@ -541,3 +545,41 @@ TEST(Parallel, JobsGiveTheSameOutputsAndStopStartingAfterAFailure) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto::testing {
+namespace {
+
+std::string Bytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Never larger is the resizes' alone: a turned or re-encoded picture is another picture than its
+// source, and is written whatever its size, in every output mode.
+TEST(NeverLarger, KeepsResizedSourcesButNeverTurnedOrReEncodedOnes) {
+  for (const int mode : {0, 2}) {
+    SCOPED_TRACE(mode == 0 ? "prefix" : "overwrite");
+    BatchFolder folder;
+    WriteJpeg("a.jpg", 60, 40, 20);  // grows when written again at quality 95
+    const std::string source = Bytes("a.jpg");
+    RecordingHost host;
+    host.Select({"a.jpg"});
+    BatchControls controls;
+    controls.Radio1 = mode;
+    controls.Edit5 = "60";
+    controls.TrackBar10 = 95;
+    controls.TrackBar7 = 95;
+    controls.NeverLarger1 = true;
+    BatchState state;
+    RunBatch(BatchCommand::MainResize, host, controls, state);
+    EXPECT_EQ(Bytes(mode == 0 ? "mini-a.jpg" : "a.jpg"), source);
+    RunBatch(BatchCommand::Rotate, host, controls, state);
+    EXPECT_EQ(JpegSize(mode == 0 ? "right-a.jpg" : "a.jpg"), (Size2{40, 60}));
+    if (mode == 2) continue;
+    RunBatch(BatchCommand::JpegQuality, host, controls, state);
+    EXPECT_GT(Bytes("q-a.jpg").size(), source.size());
+  }
+}
+
+}  // namespace
+}  // namespace velto::testing
