@@ -544,16 +544,20 @@ def write_report(args, results, goals, started, load, regenerate):
             "The floors of HEIC, AVIF, JPEG XL and TIFF (`bench/report/*DecodeFloor.cpp`) decode the "
             "picture with the library alone, on as many threads as the library uses for velto-resize; "
             "a tool that cannot read a format is left out of its table."]
+    def encode_label(ext):
+        """The format and its settings, without the photograph's name."""
+        return "JPEG, quality 89" if ext == "jpg" else labels[ext].rsplit(", ", 1)[0]
+
     out += ["", "### Writing a 640-pixel output", "",
             "velto-resize resizing a 640-pixel picture of the format to 640 (`-s 640 -m prefix`), so "
             "that the time is the program's start and the encoding; median of the runs given.", ""]
-    out += format_table([(labels[ext].split(",")[0] if ext != "jpg" else "JPEG, quality 89", f"{s * 1000:.0f}")
+    out += format_table([(encode_label(ext), f"{s * 1000:.0f}")
                          for ext, s in results["encode"].items()], ["Format", "ms"])
     out += ["", "### The same under a file-size ceiling", "",
             "The same output written with `--max-bytes` of a quarter of its own size, so that the quality "
             "is found by bisection (at most 8 encodes, each into memory); the cost per file is the "
             "difference.", ""]
-    out += format_table([(labels[ext].split(",")[0] if ext != "jpg" else "JPEG, quality 89", f"{s * 1000:.0f}",
+    out += format_table([(encode_label(ext), f"{s * 1000:.0f}",
                           f"{(s - results['encode'][ext]) * 1000:.0f}")
                          for ext, s in results.get("ceiling", {}).items()], ["Format", "ms", "cost per file, ms"])
 
